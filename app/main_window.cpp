@@ -1,0 +1,164 @@
+#include "main_window.h"
+
+#include "about_box.h"
+#include "app_icon.h"
+#include "link/reader_commands.h"
+#include "link/reader_discovery.h"
+#include "link/reader_link.h"
+#include "link/serial_port.h"
+#include "log/log_box_text.h"
+#include "log/log_file.h"
+#include "log/log_line_format.h"
+#include "main_window_template.h"
+#include "string_resources.h"
+#include "ui/message_box.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTime>
+
+MainWindow::MainWindow()
+    : Dialog(kMainWindowTemplate), m_pageTabs(*this), m_icon(AppIcon()) {
+    OnClicked(IDC_EXIT, [this] { OnExit(); });
+    OnClicked(IDC_CLEAR_LOG, [this] { OnClearLog(); });
+    OnClicked(IDC_SELECT_PORT, [this] { OnSelectPort(); });
+    OnClicked(IDC_AGC_ON, [this] { OnAgcOn(); });
+    OnClicked(IDC_MAIN_CHANNEL_AM, [this] { OnMainChannelAm(); });
+    OnClicked(IDC_ENABLE_TRF, [this] { OnEnableTrf(); });
+}
+
+MainWindow::~MainWindow() {
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+}
+
+QWidget* MainWindow::CreateCustomControl(const ControlSpec& spec) {
+    return spec.id == IDC_PAGE_TABS ? &m_pageTabs : nullptr;
+}
+
+void MainWindow::DoDataExchange(DataExchange& dx) {
+    DDX_Control(dx, IDC_ENABLE_TRF, m_enableTrfBox);
+    DDX_Control(dx, IDC_LOG, m_logEdit);
+    DDX_Control(dx, IDC_PORT_EDIT, m_portEdit);
+    DDX_Control(dx, IDC_PAGE_TABS, m_pageTabs);
+    DDX_Text(dx, IDC_LOG, m_logText);
+    DDX_Check(dx, IDC_AGC_ON, m_agcOn);
+    DDX_Check(dx, IDC_MAIN_CHANNEL_AM, m_mainChannelAm);
+    DDX_Check(dx, IDC_ENABLE_TRF, m_enableTrf);
+}
+
+bool MainWindow::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_aboutEntry = LoadStringResource(IDS_ABOUTBOX);
+    setWindowIcon(m_icon);
+    setWindowTitle(QStringLiteral("Talven Control"));
+    m_pageTabs.InsertItem(0, QStringLiteral("15693"));
+    m_pageTabs.InsertItem(1, QStringLiteral("Find tags"));
+    m_pageTabs.CreatePages();
+    g_mainWindow = this;
+    m_enableTrfBox.SetWindowText(QStringLiteral("Enable TRF7960"));
+    if (FindReaderPort() == 0) {
+        ShowMessageBox(this, QStringLiteral("Port not found! Please select port manually."),
+                       QStringLiteral("Error"));
+        GetDlgItem(IDC_PORT_EDIT).EnableWindow(true);
+        GetDlgItem(IDC_SELECT_PORT).EnableWindow(true);
+        m_portEdit.LimitText(5);
+    }
+    UpdateData(false);
+    return true;
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // The window manager's system menu cannot be extended; the About entry lives here instead.
+    if (m_aboutEntry.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addSeparator();
+    QAction* about = menu.addAction(m_aboutEntry);
+    if (menu.exec(event->globalPos()) == about)
+        OnSysCommand(IDM_ABOUTBOX);
+}
+
+void MainWindow::OnSysCommand(int command) {
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        AboutBox about;
+        about.DoModal();
+    }
+}
+
+void MainWindow::LogLine(const QString& text) {
+    QString stamp;
+    if (!WriteLogFileLine(text, QTime::currentTime(), &stamp))
+        return;
+    if (m_logBoxPaused == 1)
+        return;
+    UpdateData(true);
+    const int lines = m_logEdit.GetLineCount();
+    if (AddBoxLine(lines, FormatBoxLine(stamp, text)))
+        m_logEdit.LimitText(kBoxTypingLimit);
+    m_logText = g_logText;
+    UpdateData(false);
+    m_logEdit.LineScroll(lines - 1);
+}
+
+void MainWindow::OnClearLog() {
+    m_logText = QStringLiteral(" ");
+    g_logText.clear();
+    UpdateData(false);
+}
+
+void MainWindow::OnExit() {
+    g_mainWindow->LogLine(QString::fromLatin1(kCloseLogLine));
+    OnOK();
+}
+
+void MainWindow::OnSelectPort() {
+    const QString entry = m_portEdit.GetWindowText();
+    if (entry.contains(QLatin1String("com")) || entry.contains(QLatin1String("COM"))) {
+        g_portName = QStringLiteral("\\\\.\\") + entry;
+        ProbeSelectedPort();
+        return;
+    }
+    MessageBox(QStringLiteral("Invalid Entry!"), QStringLiteral("Error"));
+}
+
+void MainWindow::SendSwitchCommand(const char* command) {
+    SendCommand(QString::fromLatin1(command), 0);
+    QString reply;
+    ReadReply(reply, kReplyCapacity);
+}
+
+void MainWindow::OnAgcOn() {
+    UpdateData(true);
+    SendSwitchCommand(m_agcOn == 1 ? kAgcOn : kAgcOff);
+}
+
+void MainWindow::OnMainChannelAm() {
+    UpdateData(true);
+    SendSwitchCommand(m_mainChannelAm == 1 ? kMainChannelAm : kMainChannelAmOff);
+}
+
+void MainWindow::OnEnableTrf() {
+    UpdateData(true);
+    const char* command;
+    if (m_enableTrf == 1) {
+        topEnableTRF = 1;
+        command = kEnableTrf;
+    } else {
+        topEnableTRF = 0;
+        command = kDisableTrf;
+    }
+    LogLine(QStringLiteral("write"));
+    SendCommand(QString::fromLatin1(command), 0);
+    LogLine(QStringLiteral("read"));
+    QString reply;
+    ReadReply(reply, kReplyCapacity);
+    LogLine(QStringLiteral("okokok"));
+    LogLine(QStringLiteral("topEnableTRF = %1").arg(topEnableTRF));
+}
+
+void MainWindow::ShowProtocolDefaults() {
+    m_mainChannelAm = 1;
+    m_agcOn = 0;
+    UpdateData(false);
+}

@@ -1,0 +1,95 @@
+#include "page_tabs.h"
+
+#include "finder/tag_finder_page.h"
+#include "iso15693/iso15693_page.h"
+
+#include <QMouseEvent>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+
+class PageTabs::Strip : public QTabBar {
+public:
+    explicit Strip(PageTabs& owner) : QTabBar(&owner), m_owner(owner) {
+        setDrawBase(false);
+        setExpanding(false);
+    }
+    void DefaultMousePress(QMouseEvent* event) { QTabBar::mousePressEvent(event); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_owner.OnLButtonDown(event); }
+
+private:
+    PageTabs& m_owner;
+};
+
+PageTabs::PageTabs(ProtocolDefaultsDisplay& switches)
+    : m_strip(new Strip(*this)), m_pages{new Iso15693Page(switches), new TagFinderPage} {}
+
+PageTabs::~PageTabs() {
+    for (Dialog* page : m_pages)
+        delete page;
+}
+
+void PageTabs::InsertItem(int index, const QString& text) {
+    m_strip->insertTab(index, text);
+    m_strip->resize(m_strip->sizeHint());
+}
+
+QRect PageTabs::ItemRect(int index) const {
+    return m_strip->tabRect(index).translated(m_strip->pos());
+}
+
+void PageTabs::CreatePages() {
+    m_currentPage = 0;
+    for (Dialog* page : m_pages)
+        page->Create(this);
+    LayoutPages();
+}
+
+void PageTabs::LayoutPages() {
+    // Client and item rectangles with exclusive right and bottom edges.
+    const int clientRight = width();
+    const int clientBottom = height();
+    const QRect item = ItemRect(0);
+    const int itemBottom = item.y() + item.height();
+    const QRect page(item.x(), itemBottom + 1, clientRight - item.x() - 1,
+                     clientBottom - itemBottom - 2);
+    for (int index = 0; index < m_pageCount; ++index) {
+        m_pages[index]->setGeometry(page);
+        m_pages[index]->raise();
+        m_pages[index]->setVisible(index == 0);
+    }
+}
+
+void PageTabs::OnLButtonDown(QMouseEvent* event) {
+    QMouseEvent onStrip(event->type(), m_strip->mapFrom(this, mapFromGlobal(event->globalPosition())),
+                        event->globalPosition(), event->button(), event->buttons(),
+                        event->modifiers());
+    m_strip->DefaultMousePress(&onStrip);
+    if (m_strip->currentIndex() == m_currentPage || m_strip->currentIndex() < 0)
+        return;
+    m_pages[m_currentPage]->hide();
+    m_currentPage = m_strip->currentIndex();
+    m_pages[m_currentPage]->show();
+    m_pages[m_currentPage]->setFocus(Qt::MouseFocusReason);
+}
+
+void PageTabs::mousePressEvent(QMouseEvent* event) {
+    OnLButtonDown(event);
+}
+
+void PageTabs::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    const int itemBottom = m_strip->geometry().bottom() + 1;
+    frame.rect = QRect(0, itemBottom - 1, width(), height() - itemBottom + 1);
+    frame.tabBarSize = m_strip->size();
+    frame.shape = QTabBar::RoundedNorth;
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
+}
+
+QTabBar* PageTabs::TabBar() const {
+    return m_strip;
+}

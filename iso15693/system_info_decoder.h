@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What a Get System Information reply shows: the tag's UID (most significant byte first) and its
+// DSFID, AFI, number-of-blocks and block-size bytes, each as two lower-case hexadecimal
+// characters, as the tag sent them.
+struct SystemInfoResult {
+    QString uid;
+    QString dsfid;
+    QString afi;
+    QString blockCount;
+    QString blockSize;
+};
+
+// Reads the first group of the reply. Nothing for an empty slot, a collision, a group that ends
+// before its two flag bytes, or a token shorter than the UID and the four bytes after it
+// (an error reply, or a tag that leaves fields out): no field is shown that the tag did not send.
+std::optional<SystemInfoResult> ReadSystemInfoReply(const QString& reply);
+
+// The message for a reply UID that is not the page's UID, compared character by character,
+// when the request was addressed; empty otherwise.
+QString SystemInfoUidMismatch(const SystemInfoResult& info, const QString& pageUid, int addressed);
+
+// ReadSystemInfoReply with the UID check: a mismatch goes to ReportError and gives nothing.
+// Links the traffic log (talven_iso15693).
+std::optional<SystemInfoResult> DecodeSystemInfo(const QString& reply, const QString& pageUid,
+                                                 int addressed);

@@ -1,0 +1,53 @@
+#include "port_names.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+// The highest port number any system gives a COM port.
+constexpr int kHighestPortNumber = 255;
+
+QStringList SerialDevicesPresent() {
+    QStringList devices;
+    const QDir dev(QStringLiteral("/dev"));
+    for (const char* prefix : {"ttyACM", "ttyUSB"}) {
+        QStringList names =
+            dev.entryList({QString::fromLatin1(prefix) + QLatin1Char('*')}, QDir::System);
+        const int prefixLength = int(qstrlen(prefix));
+        std::sort(names.begin(), names.end(), [prefixLength](const QString& a, const QString& b) {
+            return a.mid(prefixLength).toInt() < b.mid(prefixLength).toInt();
+        });
+        for (const QString& name : names)
+            devices << dev.filePath(name);
+    }
+    return devices;
+}
+
+} // namespace
+
+std::optional<int> PortNumberOf(const QString& portName) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^(?:\\\\\.\\)?COM(0|[1-9][0-9]{0,2})$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(portName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int number = match.captured(1).toInt();
+    if (number > kHighestPortNumber)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<QString> DevicePathOfPort(const QString& portName) {
+    const std::optional<int> number = PortNumberOf(portName);
+    if (!number)
+        return std::nullopt;
+    const QByteArray portDir = qgetenv("TALVEN_PORT_DIR");
+    if (!portDir.isEmpty())
+        return QDir(QString::fromLocal8Bit(portDir)).filePath(QStringLiteral("COM%1").arg(*number));
+    const QStringList devices = SerialDevicesPresent();
+    if (*number < 1 || *number > devices.size())
+        return std::nullopt;
+    return devices.at(*number - 1);
+}

@@ -1,0 +1,62 @@
+#include "reader_discovery.h"
+
+#include "log/traffic_log.h"
+#include "reader_commands.h"
+#include "reader_link.h"
+#include "serial_port.h"
+
+namespace {
+
+const QString kPortFound = QStringLiteral("**** COM Port found! ****");
+const QString kPortNotFound = QStringLiteral("**** COM Port NOT found! Check COM Port! ****");
+const QString kErrorOpening = QStringLiteral("**** Error opening COM port! ****");
+
+// Sends the identification on the open probe port and tells whether a reader answered.
+// Returns -1 when the command was not sent.
+int AskForReader() {
+    if (SendCommand(QString::fromLatin1(kIdentify), 0) == 1)
+        return -1;
+    QString reply;
+    ReadReply(reply, kReplyCapacity);
+    return reply.contains(QLatin1String(kReaderMarker)) ? 1 : 0;
+}
+
+} // namespace
+
+int FindReaderPort() {
+    int found = 0;
+    for (int number = 9; number >= 0; --number) {
+        const QString name = QStringLiteral("COM%1").arg(number);
+        Log(name);
+        if (OpenProbePort(name) != 0)
+            continue;
+        const int answer = AskForReader();
+        if (answer == 1) {
+            g_portName = name;
+            ClosePort();
+            Log(kPortFound);
+            found = 1;
+            break;
+        }
+        ClosePort();
+    }
+    g_portOpen = 0;
+    return found;
+}
+
+int ProbeSelectedPort() {
+    if (OpenProbePort(g_portName) != 0) {
+        Log(kErrorOpening);
+        g_portOpen = 0;
+        return 0;
+    }
+    const int answer = AskForReader();
+    if (answer < 0) {
+        ClosePort();
+        Log(kErrorOpening);
+        return 0;
+    }
+    Log(answer == 1 ? kPortFound : kPortNotFound);
+    ClosePort();
+    return answer;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// Tries COM9 down to COM0 with the identification command and takes the first port whose reply
+// holds the reader's marker. Returns 1 when found (g_portName names it), 0 when not. Leaves the
+// port closed.
+int FindReaderPort();
+
+// Tests g_portName the same way. Returns 1 when the reader answered. Leaves the port closed.
+int ProbeSelectedPort();

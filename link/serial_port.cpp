@@ -1,0 +1,62 @@
+#include "serial_port.h"
+
+#include "log/traffic_log.h"
+#include "port_names.h"
+
+QString g_portName = QStringLiteral("COM1");
+SerialLine g_portHandle;
+int g_portOpen = 0;
+
+PortTimeouts g_commandTimeouts = kCommandTimeouts;
+PortTimeouts g_probeTimeouts = kProbeTimeouts;
+
+namespace {
+
+// A name that leads nowhere fails the same way as a device that is missing.
+bool OpenLine(const QString& name) {
+    const std::optional<QString> path = DevicePathOfPort(name);
+    if (!path) {
+        g_portHandle.Close();
+        return false;
+    }
+    return g_portHandle.Open(*path);
+}
+
+} // namespace
+
+SerialLine* OpenPort() {
+    if (g_portOpen == 1)
+        return &g_portHandle;
+    if (g_portName.size() < 3) {
+        ReportError(QStringLiteral("Select serial port"));
+        return nullptr;
+    }
+    Log(g_portName);
+    if (!OpenLine(g_portName)) {
+        ReportError(QStringLiteral("Failed to open port ") + g_portName);
+        return nullptr;
+    }
+    g_portHandle.ApplyLineSettings();
+    g_portHandle.SetTimeouts(g_commandTimeouts);
+    g_portOpen = 1;
+    return &g_portHandle;
+}
+
+int OpenProbePort(const QString& name) {
+    if (!OpenLine(name))
+        return 1;
+    g_portHandle.ApplyLineSettings();
+    // Only the read time-outs of the probe set; the write ones stay as the port has them.
+    PortTimeouts timeouts = g_portHandle.Timeouts();
+    timeouts.readInterval = g_probeTimeouts.readInterval;
+    timeouts.readMultiplier = g_probeTimeouts.readMultiplier;
+    timeouts.readConstant = g_probeTimeouts.readConstant;
+    g_portHandle.SetTimeouts(timeouts);
+    g_portOpen = 1;
+    return 0;
+}
+
+void ClosePort() {
+    g_portHandle.Close();
+    g_portOpen = 0;
+}

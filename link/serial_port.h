@@ -1,0 +1,23 @@
+#pragma once
+
+#include "serial_line.h"
+
+#include <QString>
+
+// The device name of the reader's port: "COM1" at start.
+extern QString g_portName;
+// The port last opened; meaningful only while g_portOpen is 1.
+extern SerialLine g_portHandle;
+// 1 while g_portHandle is open and configured.
+extern int g_portOpen;
+
+// The open port, opened on demand with the line settings and the command time-outs; null when
+// it cannot be opened (the reason has been reported). An open port is returned as it is.
+SerialLine* OpenPort();
+
+// Opens the named port for a probe with the line settings and the probe read time-outs.
+// Returns 0 on success (g_portOpen is then 1), 1 on failure. Logs nothing.
+int OpenProbePort(const QString& name);
+
+// Closes the port; the next command opens it again.
+void ClosePort();

@@ -1,0 +1,31 @@
+#include "log_file.h"
+
+#include "log_line_format.h"
+
+#include <QTime>
+
+std::unique_ptr<std::ofstream> g_logFile;
+int g_logFileOpen = 0;
+
+bool WriteLogFileLine(const QString& text, const QTime& time, QString* stamp) {
+    if (!g_logFile)
+        g_logFile = std::make_unique<std::ofstream>();
+    if (g_logFileOpen == 0) {
+        // Binary, so the CR LF line ends are written exactly as composed.
+        g_logFile->open(kLogFileName, std::ios::out | std::ios::trunc | std::ios::binary);
+        g_logFileOpen = 1;
+    }
+    if (text == QLatin1String(kCloseLogLine)) {
+        g_logFile->close();
+        g_logFile->clear();
+        g_logFileOpen = 0;
+        return false;
+    }
+    const QString timeStamp = FormatTimeStamp(time);
+    const QByteArray line = FormatFileLine(timeStamp, text);
+    g_logFile->write(line.constData(), line.size());
+    g_logFile->flush();
+    if (stamp)
+        *stamp = timeStamp;
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Misbehaviour a simulated board can be told to show, so that the tool's handling of a bad line
+// can be tried without bad hardware.
+struct BoardFaults {
+    int latencyMs = 0;         // added before every reply
+    bool silent = false;       // frames are taken in but never answered
+    bool garbage = false;      // every reply becomes random noise of 16..400 bytes
+    bool zeroByte = false;     // a 0x00 byte in the middle of every reply
+    bool oversized = false;    // every reply padded to more than the tool can read
+    int gapMs = 0;             // every reply sent in two halves with this pause between
+    int unplugAfterFrames = 0; // on this frame, half a reply and the board vanishes; 0: never
+    bool pacing = true;        // off: replies written at once instead of at the line rate
+};

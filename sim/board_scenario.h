@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+// The field of tags and cards a simulated board sees, plus its identification text.
+// UIDs and PUPIs hold the bytes as a person reads them (most significant first); block memory is
+// in tag memory order, as it travels.
+class BoardScenario {
+public:
+    struct Iso15693Tag {
+        quint64 uid = 0;
+        quint8 dsfid = 0x00;
+        quint8 afi = 0x00;
+        int blockSize = 4;
+        int blockCount = 8;
+        QByteArray memory; // blockSize * blockCount bytes
+        std::vector<bool> locked;
+        quint8 signal = 0x1A;
+        bool afiLocked = false;
+        bool dsfidLocked = false;
+        quint8 icReference = 0x01;
+
+        QByteArray Block(int block) const { return memory.mid(block * blockSize, blockSize); }
+    };
+
+    struct Iso14443ACard {
+        QByteArray uid; // 4, 7 or 10 bytes, uid0 first
+    };
+
+    struct Iso14443BCard {
+        QByteArray pupi;            // 4 bytes
+        QByteArray applicationData; // 4 bytes
+        QByteArray protocolInfo;    // 3 bytes
+    };
+
+    static constexpr int kMaxBlockSize = 32;
+    static constexpr int kMaxBlockCount = 256;
+    static const char* const kDefaultIdentification;
+
+    static std::optional<BoardScenario> FromJson(const QByteArray& json, QString* error);
+    static std::optional<BoardScenario> FromFile(const QString& path, QString* error);
+
+    // An ISO 15693 tag with zeroed memory of the given shape.
+    static Iso15693Tag MakeTag(quint64 uid, int blockSize = 4, int blockCount = 8);
+
+    QString identification = QString::fromLatin1(kDefaultIdentification);
+    std::vector<Iso15693Tag> iso15693;
+    std::vector<Iso14443ACard> iso14443a;
+    std::vector<Iso14443BCard> iso14443b;
+};

@@ -1,0 +1,314 @@
+#include "simulated_board.h"
+
+#include "board_logic.h"
+#include "host_frame_parser.h"
+#include "line_clock.h"
+#include "pty_line.h"
+#include "reply_faults.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <random>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kChunkBytes = 16;
+constexpr qint64 kExclusiveCheckNs = 200'000'000;
+constexpr int kWriteStallMs = 100;
+// Before it vanishes, the board gives the tool time to take in what was sent, as a hangup
+// discards what the line still holds: at least the first span (the bytes may not have reached
+// the line's input queue yet), and while unread bytes wait, up to the second.
+constexpr qint64 kSettleBeforeVanishNs = 20'000'000;
+constexpr qint64 kDrainBeforeVanishNs = 100'000'000;
+
+} // namespace
+
+struct SimulatedBoard::Impl {
+    Impl(const BoardScenario& scenario, const BoardFaults& faults)
+        : faults(faults), logic(scenario) {}
+
+    void Run();
+    bool Serve(const sim::HostFrame& frame);
+    void Send(const QByteArray& reply, const sim::HostFrame& frame, const BoardFaults& faults);
+    std::optional<qint64> SendPart(QByteArrayView part, qint64 startNs, bool pacing);
+    bool WriteAll(QByteArrayView bytes);
+    void Vanish();
+    void Reap();
+
+    // Owned by the board thread while it runs, by the owner otherwise.
+    sim::PtyLine line;
+    std::thread thread;
+    int wakeFd = -1;
+    std::mt19937 random{0x7A17E2u};
+    int framesSincePlug = 0;
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> plugged{false};
+    std::atomic<int> malformed{0};
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable payloadArrived;
+    BoardFaults faults;
+    QStringList payloads;
+    QString slavePath;
+    sim::BoardLogic logic;
+};
+
+void SimulatedBoard::Impl::Run() {
+    sim::HostFrameParser parser;
+    qint64 nextExclusiveCheck = sim::NowNs() + kExclusiveCheckNs;
+    int malformedCounted = 0;
+    char buffer[4096];
+    while (!stop.load()) {
+        qint64 wakeAt = nextExclusiveCheck;
+        if (const auto expiry = parser.ExpiryNs()) {
+            wakeAt = std::min(wakeAt, *expiry);
+        }
+        const qint64 waitNs = std::max<qint64>(0, wakeAt - sim::NowNs());
+        pollfd fds[2] = {{line.MasterFd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>((waitNs + 999'999) / 1'000'000));
+        if (stop.load()) {
+            break;
+        }
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+            ssize_t got = 0;
+            while ((got = ::read(line.MasterFd(), buffer, sizeof buffer)) > 0) {
+                for (const auto& frame : parser.Feed(QByteArrayView(buffer, got), sim::NowNs())) {
+                    if (!Serve(frame)) {
+                        return;
+                    }
+                }
+            }
+        } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+            // Not expected while the board holds the slave open; do not spin on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        parser.Expire(sim::NowNs());
+        // Counted across plugs: each plug starts a fresh parser.
+        malformed.fetch_add(parser.MalformedFrames() - malformedCounted);
+        malformedCounted = parser.MalformedFrames();
+        if (sim::NowNs() >= nextExclusiveCheck) {
+            line.ClearAbandonedExclusive();
+            nextExclusiveCheck = sim::NowNs() + kExclusiveCheckNs;
+        }
+    }
+}
+
+// Returns false when the board vanished with this frame.
+bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
+    std::optional<QByteArray> reply;
+    BoardFaults now;
+    {
+        std::lock_guard lock(mutex);
+        payloads.append(QString::fromLatin1(frame.payload));
+        reply = logic.Handle(frame.payload);
+        now = faults;
+    }
+    payloadArrived.notify_all();
+
+    const bool vanish = now.unplugAfterFrames > 0 && ++framesSincePlug == now.unplugAfterFrames;
+    if (reply && !now.silent) {
+        QByteArray bytes = sim::DistortReply(*reply, now, random);
+        if (vanish) {
+            bytes.truncate(bytes.size() / 2);
+        }
+        Send(bytes, frame, now);
+    }
+    if (vanish) {
+        const qint64 sent = sim::NowNs();
+        sim::SleepUntil(sent + kSettleBeforeVanishNs, stop);
+        while (line.UnreadBytes() > 0 && sim::NowNs() < sent + kDrainBeforeVanishNs &&
+               sim::SleepUntil(sim::NowNs() + 1'000'000, stop)) {
+        }
+        Vanish();
+        return false;
+    }
+    return true;
+}
+
+void SimulatedBoard::Impl::Send(const QByteArray& reply, const sim::HostFrame& frame,
+                                const BoardFaults& now) {
+    qint64 start = sim::NowNs();
+    if (now.pacing) {
+        // The frame itself took its time on the line before the board could have seen it whole.
+        start = std::max(start, frame.firstByteNs + sim::WireNs(frame.wireBytes));
+    }
+    start += qint64(now.latencyMs) * 1'000'000;
+    if (now.gapMs > 0 && reply.size() >= 2) {
+        const qsizetype half = reply.size() / 2;
+        if (const auto end = SendPart(QByteArrayView(reply).first(half), start, now.pacing)) {
+            SendPart(QByteArrayView(reply).sliced(half), *end + qint64(now.gapMs) * 1'000'000,
+                     now.pacing);
+        }
+        return;
+    }
+    SendPart(reply, start, now.pacing);
+}
+
+// Writes each chunk when its last byte would have left a real line, so the reply arrives as
+// one burst at the line rate. Returns when the part ended, or nothing when stopped or cut off.
+std::optional<qint64> SimulatedBoard::Impl::SendPart(QByteArrayView part, qint64 startNs,
+                                                     bool pacing) {
+    if (!pacing) {
+        if (!sim::SleepUntil(startNs, stop) || !WriteAll(part)) {
+            return std::nullopt;
+        }
+        return sim::NowNs();
+    }
+    for (qsizetype sent = 0; sent < part.size(); sent += kChunkBytes) {
+        const qsizetype length = std::min<qsizetype>(kChunkBytes, part.size() - sent);
+        if (!sim::SleepUntil(startNs + sim::WireNs(sent + length), stop) ||
+            !WriteAll(part.sliced(sent, length))) {
+            return std::nullopt;
+        }
+    }
+    return startNs + sim::WireNs(part.size());
+}
+
+// A reader that stops reading makes the line back up; what does not fit is lost, as on a
+// real line.
+bool SimulatedBoard::Impl::WriteAll(QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(line.MasterFd(), bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes = bytes.sliced(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        pollfd out{line.MasterFd(), POLLOUT, 0};
+        if (written < 0 && errno == EAGAIN && ::poll(&out, 1, kWriteStallMs) > 0) {
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+void SimulatedBoard::Impl::Vanish() {
+    line.Close();
+    {
+        std::lock_guard lock(mutex);
+        slavePath.clear();
+    }
+    plugged.store(false);
+}
+
+// Stops the board thread if it runs and releases everything it used.
+void SimulatedBoard::Impl::Reap() {
+    if (thread.joinable()) {
+        stop.store(true);
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(wakeFd, &one, sizeof one);
+        thread.join();
+    }
+    if (wakeFd >= 0) {
+        ::close(wakeFd);
+        wakeFd = -1;
+    }
+    Vanish();
+}
+
+SimulatedBoard::SimulatedBoard(BoardScenario scenario, BoardFaults faults)
+    : impl_(std::make_unique<Impl>(scenario, faults)) {}
+
+SimulatedBoard::~SimulatedBoard() {
+    Unplug();
+}
+
+bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error) {
+    if (impl_->plugged.load()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("the board is plugged already");
+        }
+        return false;
+    }
+    impl_->Reap(); // a board that vanished by itself leaves its thread to join
+    if (!QDir(portDir).exists()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("no port directory %1").arg(portDir);
+        }
+        return false;
+    }
+    const QString link = QDir(portDir).filePath(QStringLiteral("COM%1").arg(comNumber));
+    if (!impl_->line.Open(link, error)) {
+        return false;
+    }
+    impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl_->wakeFd < 0) {
+        if (error != nullptr) {
+            *error = QStringLiteral("eventfd failed");
+        }
+        impl_->line.Close();
+        return false;
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->logic.PowerUp();
+        impl_->slavePath = impl_->line.SlavePath();
+    }
+    impl_->framesSincePlug = 0;
+    impl_->stop.store(false);
+    impl_->plugged.store(true);
+    impl_->thread = std::thread(&Impl::Run, impl_.get());
+    return true;
+}
+
+void SimulatedBoard::Unplug() {
+    impl_->Reap();
+}
+
+bool SimulatedBoard::IsPlugged() const {
+    return impl_->plugged.load();
+}
+
+QString SimulatedBoard::SlavePath() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->slavePath;
+}
+
+void SimulatedBoard::SetFaults(const BoardFaults& faults) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults = faults;
+}
+
+QStringList SimulatedBoard::Payloads() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->payloads;
+}
+
+void SimulatedBoard::ClearPayloads() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->payloads.clear();
+}
+
+int SimulatedBoard::MalformedFrames() const {
+    return impl_->malformed.load();
+}
+
+bool SimulatedBoard::WaitForPayloads(int count, int timeoutMs) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->payloadArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                          [&] { return impl_->payloads.size() >= count; });
+}
+
+std::vector<BoardScenario::Iso15693Tag> SimulatedBoard::Iso15693Tags() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->logic.Tags15693().Tags();
+}
+
+int SimulatedBoard::RegisterValue(int address) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->logic.Register(address);
+}

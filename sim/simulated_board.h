@@ -1,0 +1,46 @@
+#pragma once
+
+#include "board_faults.h"
+#include "board_scenario.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// A reader board on a pseudo-terminal: linked as COMn in a port directory, it answers the host
+// frames the tool writes, on a thread of its own, paced at the line rate of a real board.
+// Plug, Unplug and the destructor belong to the owning thread; everything else may be called
+// from any thread while the board runs.
+class SimulatedBoard {
+public:
+    explicit SimulatedBoard(BoardScenario scenario = {}, BoardFaults faults = {});
+    ~SimulatedBoard(); // unplugs
+    SimulatedBoard(const SimulatedBoard&) = delete;
+    SimulatedBoard& operator=(const SimulatedBoard&) = delete;
+
+    // Creates the line and links it as <portDir>/COM<comNumber>. A board unplugged earlier
+    // comes back powered up afresh; its tags keep what was written to them.
+    bool Plug(const QString& portDir, int comNumber, QString* error = nullptr);
+    // Removes the line: the tool's open handle goes stale and the link disappears.
+    void Unplug();
+    bool IsPlugged() const;
+    QString SlavePath() const; // empty while unplugged
+
+    void SetFaults(const BoardFaults& faults);
+
+    QStringList Payloads() const; // payloads of the well-formed frames received, in order
+    void ClearPayloads();
+    int MalformedFrames() const;
+    bool WaitForPayloads(int count, int timeoutMs) const; // true once that many have arrived
+
+    // The ISO 15693 tags as they are now, with what was written to them.
+    std::vector<BoardScenario::Iso15693Tag> Iso15693Tags() const;
+    // A TRF7960 register as the last register write left it.
+    int RegisterValue(int address) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,117 @@
+// Feeds arbitrary bytes to the reply readers as a reply text (one character per byte, ending at
+// a zero byte, at most what a reply array holds) and checks what every reader promises: it stays
+// inside the text and shows nothing that the reply did not hold.
+//
+// One function per reader; a new reader adds its own and a call in LLVMFuzzerTestOneInput.
+
+#include "iso15693/block_read_decoder.h"
+#include "iso15693/hex_text.h"
+#include "iso15693/inventory_decoder.h"
+#include "iso15693/system_info_decoder.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::size_t kReplyChars = 2047;
+
+void Require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "fuzz_decoders: %s\n", what);
+        std::abort();
+    }
+}
+
+QString ReplyText(const uint8_t* data, std::size_t size) {
+    QString text;
+    for (std::size_t i = 0; i < size && i < kReplyChars && data[i] != 0; ++i)
+        text.append(QChar(char16_t(data[i])));
+    return text;
+}
+
+// Whatever a reader shows byte-reversed must stand in the reply in travel order.
+bool InReply(const QString& reply, const QString& shown) {
+    return reply.contains(ReverseHexBytes(shown));
+}
+
+void FuzzHexTokens(const QString& reply) {
+    qsizetype pos = 0;
+    while (pos < reply.size()) {
+        const qsizetype start = pos;
+        QString token;
+        const int result = ReadHexToken(reply, pos, token);
+        Require(pos >= start && pos <= reply.size(), "token position outside the text");
+        Require(token == reply.mid(start, pos - start) && IsHexText(token), "token not read");
+        const bool endsWell = pos == reply.size() || reply.at(pos) == QLatin1Char(',') ||
+                              reply.at(pos) == QLatin1Char(']');
+        Require(result == (endsWell ? 0 : 1), "token result");
+        pos = std::max(pos, start + 1);
+    }
+    Require(ReverseHexBytes(reply).size() == reply.size(), "reversal length");
+}
+
+void FuzzInventory(const QString& reply) {
+    const InventoryResult result = DecodeInventory(reply);
+    Require(result.rows.size() <= kMaxInventoryGroups, "too many rows");
+    Require(result.uids.size() <= kMaxInventoryUids, "too many UIDs");
+    Require(g_inventoryUids == result.uids, "UID table differs");
+    for (const QString& uid : result.uids) {
+        Require(!uid.isEmpty() && uid.size() <= 16 && uid.size() % 2 == 0 && IsHexText(uid),
+                "UID shape");
+        Require(InReply(reply, uid), "UID not in the reply");
+    }
+    for (const InventoryRow& row : result.rows) {
+        Require(row.uid.isEmpty() || result.uids.contains(row.uid), "row UID not listed");
+        for (const QString& level : {row.m, row.a})
+            Require(level.size() == 1 && level.at(0) >= QLatin1Char('0') &&
+                        level.at(0) <= QLatin1Char('7'),
+                    "signal level digit");
+        Require(!row.label.isEmpty() && row.label.size() <= 3, "row label");
+    }
+}
+
+void FuzzBlockReads(const QString& reply) {
+    if (const std::optional<QString> data = DecodeBlockRead(reply)) {
+        Require(IsHexText(*data) && data->size() % 2 == 0, "block data shape");
+        Require(InReply(reply, *data), "block data not in the reply");
+    }
+    for (const char* count : {"", "00", "01", "0A", "3F", "FF", "G"}) {
+        const std::optional<QString> data =
+            DecodeMultipleBlockRead(reply, QString::fromLatin1(count));
+        if (data) {
+            Require(IsHexText(*data) && data->size() % 2 == 0 && data->size() < reply.size(),
+                    "blocks data shape");
+        }
+    }
+}
+
+void FuzzSystemInfo(const QString& reply) {
+    const std::optional<SystemInfoResult> info = ReadSystemInfoReply(reply);
+    if (!info)
+        return;
+    Require(info->uid.size() == 16 && IsHexText(info->uid), "system info UID shape");
+    Require(InReply(reply, info->uid), "system info UID not in the reply");
+    for (const QString& value : {info->dsfid, info->afi, info->blockCount, info->blockSize})
+        Require(value.size() == 2 && IsHexText(value) && value == value.toLower(),
+                "system info value");
+    Require(SystemInfoUidMismatch(*info, info->uid, 1).isEmpty(), "same UID refused");
+    Require(!SystemInfoUidMismatch(*info, info->uid + QLatin1Char('0'), 1).isEmpty(),
+            "other UID accepted");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const QString reply = ReplyText(data, size);
+    FuzzHexTokens(reply);
+    FuzzInventory(reply);
+    FuzzBlockReads(reply);
+    FuzzSystemInfo(reply);
+    return 0;
+}

@@ -1,0 +1,298 @@
+#include "iso15693/block_read_decoder.h"
+#include "iso15693/hex_text.h"
+#include "iso15693/inventory_decoder.h"
+#include "iso15693/system_info_decoder.h"
+
+#include <QTest>
+
+namespace {
+
+// Rows as "label|uid|m|a", so a table row can list them.
+QStringList RowTexts(const InventoryResult& result) {
+    QStringList texts;
+    for (const InventoryRow& row : result.rows)
+        texts.append(QStringList{row.label, row.uid, row.m, row.a}.join(QLatin1Char('|')));
+    return texts;
+}
+
+QString Repeated(const QString& group, int times) {
+    QString reply;
+    for (int i = 0; i < times; ++i)
+        reply += group;
+    return reply;
+}
+
+// The UID of tag n as it travels, least significant byte first.
+QString UidToken(int n) {
+    return QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')).toUpper() + "000000000007E0";
+}
+
+const QString kTagUid = QStringLiteral("0102030405060708");
+const QString kTagToken = QStringLiteral("0807060504030201");
+
+} // namespace
+
+class TestDecoders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inventory_data();
+    void inventory();
+    void inventoryLabelsOverEveryRound();
+    void inventoryStopsAfter32Uids();
+    void inventoryReplacesUidTable();
+    void blockRead_data();
+    void blockRead();
+    void multipleBlockRead_data();
+    void multipleBlockRead();
+    void systemInfo_data();
+    void systemInfo();
+    void systemInfoUidCheck_data();
+    void systemInfoUidCheck();
+};
+
+void TestDecoders::inventory_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("uids");
+
+    QTest::newRow("one tag in slot 2")
+        << "[][][" + kTagToken + ",1A][]" << QStringList{"2|" + kTagUid + "|3|2"}
+        << QStringList{kTagUid};
+    QTest::newRow("no reply") << "" << QStringList() << QStringList();
+    QTest::newRow("16 empty slots") << Repeated("[]", 16) << QStringList() << QStringList();
+    QTest::newRow("collision without signal") << "[z,00]" << QStringList() << QStringList();
+    QTest::newRow("collision with signal") << "[][Z,1A]" << QStringList{"1||3|2"} << QStringList();
+    QTest::newRow("collision without comma") << "[z]" << QStringList() << QStringList();
+    QTest::newRow("uid without signal")
+        << "[" + kTagToken + "]" << QStringList() << QStringList{kTagUid};
+    QTest::newRow("empty signal counts as 0")
+        << "[" + kTagToken + ",]" << QStringList{"0|" + kTagUid + "|0|0"} << QStringList{kTagUid};
+    QTest::newRow("bit 6 is not shown")
+        << "[" + kTagToken + ",7F][" + kTagToken + ",40]"
+        << QStringList{"0|" + kTagUid + "|7|7", "1|" + kTagUid + "|0|0"}
+        << QStringList{kTagUid, kTagUid};
+    QTest::newRow("text around the groups")
+        << "\r\n[,1A] x [" + kTagToken.toLower() + ",09]\r\n"
+        << QStringList{"0||3|2", "1|" + ReverseHexBytes(kTagToken.toLower()) + "|1|1"}
+        << QStringList{ReverseHexBytes(kTagToken.toLower())};
+    QTest::newRow("group left open at the end")
+        << "[][" + kTagToken + ",1A" << QStringList{"1|" + kTagUid + "|3|2"}
+        << QStringList{kTagUid};
+    QTest::newRow("malformed group passed over")
+        << "[0807 0605,1A][z,09]" << QStringList{"1||1|1"} << QStringList();
+    QTest::newRow("short uid") << "[3412,1A]" << QStringList{"0|1234|3|2"} << QStringList{"1234"};
+    QTest::newRow("odd uid is no uid")
+        << "[ABC,1A][z,09]" << QStringList{"1||1|1"} << QStringList();
+    QTest::newRow("uid longer than 16 is no uid")
+        << "[" + kTagToken + "09,1A][z,09]" << QStringList{"1||1|1"} << QStringList();
+    QTest::newRow("signal longer than a byte")
+        << "[" + kTagToken + ",1A2]" << QStringList() << QStringList{kTagUid};
+}
+
+void TestDecoders::inventory() {
+    QFETCH(QString, reply);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, uids);
+
+    const InventoryResult result = DecodeInventory(reply);
+    QCOMPARE(RowTexts(result), rows);
+    QCOMPARE(result.uids, uids);
+    QCOMPARE(g_inventoryUids, uids);
+}
+
+void TestDecoders::inventoryLabelsOverEveryRound() {
+    // 130 collision groups: rows for the first 128 only.
+    const InventoryResult result = DecodeInventory(Repeated("[z,01]", 130));
+    QCOMPARE(result.rows.size(), 128);
+    const QStringList expected{"0",  "15",  "0A", "15A", "0B", "0C", "0D",
+                               "0E", "15E", "0",  "15",  "0",  "15"};
+    const QList<int> slotIndices{0, 15, 16, 31, 32, 48, 64, 80, 95, 96, 111, 112, 127};
+    for (int i = 0; i < slotIndices.size(); ++i)
+        QCOMPARE(result.rows.at(slotIndices.at(i)).label, expected.at(i));
+}
+
+void TestDecoders::inventoryStopsAfter32Uids() {
+    QString reply;
+    for (int n = 0; n < 40; ++n)
+        reply += QStringLiteral("[%1,09]").arg(UidToken(n));
+    const InventoryResult result = DecodeInventory(reply);
+    QCOMPARE(result.uids.size(), 32);
+    QCOMPARE(result.uids.first(), QStringLiteral("E007000000000000"));
+    QCOMPARE(result.uids.last(), QStringLiteral("E00700000000001F"));
+    QCOMPARE(result.rows.size(), 32);
+    QCOMPARE(result.rows.last().label, QStringLiteral("15A"));
+
+    // A UID reported twice is listed twice.
+    const InventoryResult twice =
+        DecodeInventory(QStringLiteral("[%1,09][%1,09]").arg(UidToken(7)));
+    QCOMPARE(twice.uids, QStringList(2, QStringLiteral("E007000000000007")));
+    QCOMPARE(twice.rows.size(), 2);
+}
+
+void TestDecoders::inventoryReplacesUidTable() {
+    DecodeInventory("[" + kTagToken + ",1A]");
+    QCOMPARE(g_inventoryUids, QStringList{kTagUid});
+    DecodeInventory(QString());
+    QVERIFY(g_inventoryUids.isEmpty());
+}
+
+void TestDecoders::blockRead_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("four bytes") << "[0004030201]"
+                                << "01020304" << true;
+    QTest::newRow("around the group") << "\r\n[0011223344]\r\n"
+                                      << "44332211" << true;
+    QTest::newRow("error code as data") << "[010F]"
+                                        << "0F" << true;
+    QTest::newRow("status byte last") << "[000144332211]"
+                                      << "1122334401" << true;
+    QTest::newRow("flags only") << "[00]"
+                                << "" << true;
+    QTest::newRow("no reply") << ""
+                              << "" << false;
+    QTest::newRow("no closing bracket") << "[0004030201"
+                                        << "" << false;
+    QTest::newRow("closing bracket before") << "]0004030201["
+                                            << "" << false;
+    QTest::newRow("empty group") << "[]"
+                                 << "" << false;
+    QTest::newRow("one character") << "[0]"
+                                   << "" << false;
+    QTest::newRow("odd length") << "[00ABC]"
+                                << "" << false;
+    QTest::newRow("not hexadecimal") << "[00AB CDE]"
+                                     << "" << false;
+}
+
+void TestDecoders::blockRead() {
+    QFETCH(QString, reply);
+    QFETCH(QString, data);
+    QFETCH(bool, shown);
+
+    const std::optional<QString> decoded = DecodeBlockRead(reply);
+    QCOMPARE(decoded.has_value(), shown);
+    if (shown)
+        QCOMPARE(*decoded, data);
+}
+
+void TestDecoders::multipleBlockRead_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("blockCount");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("two blocks") << "[000403020108070605]"
+                                << "01"
+                                << "0102030405060708" << true;
+    QString elevenBlocks;
+    QString elevenShown;
+    for (int b = 0; b < 11; ++b) {
+        const QString block = QStringLiteral("%1A1B2C3").arg(b, 2, 16, QLatin1Char('0'));
+        elevenBlocks += block;
+        elevenShown += ReverseHexBytes(block);
+    }
+    QTest::newRow("0A is 11 blocks") << "[00" + elevenBlocks + "]"
+                                     << "0A" << elevenShown << true;
+    QTest::newRow("empty count is one block") << "[0004030201]"
+                                              << ""
+                                              << "01020304" << true;
+    QTest::newRow("security status per block") << "[0001040302010008070605]"
+                                               << "01"
+                                               << "01020304010506070800" << true;
+    QTest::newRow("error reply") << "[010F]"
+                                 << "01"
+                                 << "0F" << true;
+    QTest::newRow("no equal split") << "[00AABBCC]"
+                                    << "01"
+                                    << "CCBBAA" << true;
+    QTest::newRow("count past the data") << "[0004030201]"
+                                         << "FF"
+                                         << "01020304" << true;
+    QTest::newRow("empty group") << "[]"
+                                 << "01"
+                                 << "" << false;
+    QTest::newRow("odd length") << "[000403020]"
+                                << "00"
+                                << "" << false;
+}
+
+void TestDecoders::multipleBlockRead() {
+    QFETCH(QString, reply);
+    QFETCH(QString, blockCount);
+    QFETCH(QString, data);
+    QFETCH(bool, shown);
+
+    const std::optional<QString> decoded = DecodeMultipleBlockRead(reply, blockCount);
+    QCOMPARE(decoded.has_value(), shown);
+    if (shown)
+        QCOMPARE(*decoded, data);
+}
+
+void TestDecoders::systemInfo_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("fields"); // uid, DSFID, AFI, blocks, block size; empty: none
+
+    const QString info = "000F" + kTagToken + "E0E13F03";
+    QTest::newRow("lower-case values")
+        << "[" + info + "]" << QStringList{kTagUid, "e0", "e1", "3f", "03"};
+    QTest::newRow("lower case in the reply")
+        << "[" + info.toLower() + "]\r\n"
+        << QStringList{kTagUid.toLower(), "e0", "e1", "3f", "03"};
+    QTest::newRow("IC reference after")
+        << "[" + info + "AB]" << QStringList{kTagUid, "e0", "e1", "3f", "03"};
+    QTest::newRow("group left open") << "[" + info << QStringList{kTagUid, "e0", "e1", "3f", "03"};
+    QTest::newRow("no reply") << "" << QStringList();
+    QTest::newRow("empty slot") << "[]" + info << QStringList();
+    QTest::newRow("collision") << "[z" + info.mid(1) + "]" << QStringList();
+    QTest::newRow("ends after the bracket") << "[" << QStringList();
+    QTest::newRow("flags cut short") << "[00]" << QStringList();
+    QTest::newRow("error reply") << "[010F]" << QStringList();
+    QTest::newRow("fields left out") << "[000C" + kTagToken + "3F03]" << QStringList();
+    QTest::newRow("malformed token") << "[" + info + " ]" << QStringList();
+}
+
+void TestDecoders::systemInfo() {
+    QFETCH(QString, reply);
+    QFETCH(QStringList, fields);
+
+    const std::optional<SystemInfoResult> info = ReadSystemInfoReply(reply);
+    QCOMPARE(info.has_value(), !fields.isEmpty());
+    if (info) {
+        QCOMPARE(
+            (QStringList{info->uid, info->dsfid, info->afi, info->blockCount, info->blockSize}),
+            fields);
+    }
+}
+
+void TestDecoders::systemInfoUidCheck_data() {
+    QTest::addColumn<QString>("pageUid");
+    QTest::addColumn<int>("addressed");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("same uid") << "E007000012345678" << 1 << "";
+    QTest::newRow("lower-case entry")
+        << "e007000012345678" << 1
+        << "Invalid UID number in reply E007000012345678 !- e007000012345678";
+    QTest::newRow("another tag")
+        << "E007000012345679" << 1
+        << "Invalid UID number in reply E007000012345678 !- E007000012345679";
+    QTest::newRow("not addressed") << "" << 0 << "";
+}
+
+void TestDecoders::systemInfoUidCheck() {
+    QFETCH(QString, pageUid);
+    QFETCH(int, addressed);
+    QFETCH(QString, message);
+
+    const std::optional<SystemInfoResult> info =
+        ReadSystemInfoReply(QStringLiteral("[000F78563412000007E0000001FF03]"));
+    QVERIFY(info.has_value());
+    QCOMPARE(SystemInfoUidMismatch(*info, pageUid, addressed), message);
+}
+
+QTEST_GUILESS_MAIN(TestDecoders)
+#include "test_decoders.moc"

@@ -1,0 +1,188 @@
+// The line class over a real pseudo-terminal whose other end the test drives itself.
+#include "link/serial_line.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The far end of a line: the master of a pseudo-terminal, with its slave's path.
+class FarEnd {
+public:
+    FarEnd() {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(m_master);
+        unlockpt(m_master);
+        m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
+        // Kept open so the line never hangs up between the tests' opens.
+        m_slave = ::open(ptsname(m_master), O_RDWR | O_NOCTTY);
+    }
+    ~FarEnd() {
+        ::close(m_slave);
+        ::close(m_master);
+    }
+    QString SlavePath() const { return m_slavePath; }
+    void Send(const QByteArray& bytes) const { QCOMPARE(::write(m_master, bytes.data(), bytes.size()), bytes.size()); }
+    QByteArray Receive() const {
+        QByteArray bytes(4096, '\0');
+        fcntl(m_master, F_SETFL, O_NONBLOCK);
+        const ssize_t count = ::read(m_master, bytes.data(), bytes.size());
+        return bytes.left(count > 0 ? int(count) : 0);
+    }
+    void HangUp() {
+        ::close(m_slave);
+        ::close(m_master);
+        m_slave = m_master = -1;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+};
+
+PortTimeouts ReadTimeouts(int interval, int multiplier, int constant) {
+    PortTimeouts timeouts;
+    timeouts.readInterval = interval;
+    timeouts.readMultiplier = multiplier;
+    timeouts.readConstant = constant;
+    return timeouts;
+}
+
+} // namespace
+
+class SerialLineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnlyTerminals();
+    void secondOpenIsRefused();
+    void openDiscardsWaitingInput();
+    void readEndsWhenAllBytesArrived();
+    void readEndsAtIntervalAfterBytes();
+    void readEndsAtTotalWhenSilent();
+    void writesReachFarEnd();
+    void hangUpFailsReadsAndWritesUntilClosed();
+};
+
+void SerialLineTest::opensOnlyTerminals() {
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("data");
+    plain.close();
+    SerialLine line;
+    QVERIFY(!line.Open(plain.fileName()));
+    QVERIFY(!line.Open(dir.path()));
+    QVERIFY(!line.Open(QStringLiteral("/dev/null")));
+    QVERIFY(!line.Open(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(!line.IsOpen());
+    QCOMPARE(plain.size(), 4); // untouched
+    FarEnd far;
+    QVERIFY(line.Open(far.SlavePath()));
+}
+
+void SerialLineTest::secondOpenIsRefused() {
+    FarEnd far;
+    SerialLine first;
+    SerialLine second;
+    QVERIFY(first.Open(far.SlavePath()));
+    QVERIFY(!second.Open(far.SlavePath()));
+    first.Close();
+    QVERIFY(second.Open(far.SlavePath()));
+}
+
+void SerialLineTest::openDiscardsWaitingInput() {
+    FarEnd far;
+    far.Send("stale");
+    SerialLine line;
+    QVERIFY(line.Open(far.SlavePath()));
+    line.ApplyLineSettings();
+    line.SetTimeouts(ReadTimeouts(20, 0, 100));
+    far.Send("fresh");
+    char buffer[64];
+    const long count = line.Read(buffer, sizeof buffer);
+    QCOMPARE(QByteArray(buffer, int(count)), QByteArray("fresh"));
+}
+
+void SerialLineTest::readEndsWhenAllBytesArrived() {
+    FarEnd far;
+    SerialLine line;
+    QVERIFY(line.Open(far.SlavePath()));
+    line.ApplyLineSettings();
+    line.SetTimeouts(ReadTimeouts(5000, 0, 10000));
+    far.Send("0123456789");
+    char buffer[4];
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(line.Read(buffer, 4), 4L);
+    QCOMPARE(QByteArray(buffer, 4), QByteArray("0123"));
+    QVERIFY(timer.elapsed() < 5000); // it did not wait for a time-out
+    QCOMPARE(line.Read(buffer, 4), 4L);
+    QCOMPARE(QByteArray(buffer, 4), QByteArray("4567"));
+}
+
+void SerialLineTest::readEndsAtIntervalAfterBytes() {
+    FarEnd far;
+    SerialLine line;
+    QVERIFY(line.Open(far.SlavePath()));
+    line.ApplyLineSettings();
+    line.SetTimeouts(ReadTimeouts(50, 0, 10000));
+    std::thread sender([&far] {
+        far.Send("first");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        far.Send("second");
+    });
+    char buffer[64];
+    const long count = line.Read(buffer, sizeof buffer);
+    sender.join();
+    // The pause after "first" was longer than the interval: the read ended there.
+    QCOMPARE(QByteArray(buffer, int(count)), QByteArray("first"));
+    QCOMPARE(QByteArray(buffer, int(line.Read(buffer, sizeof buffer))), QByteArray("second"));
+}
+
+void SerialLineTest::readEndsAtTotalWhenSilent() {
+    FarEnd far;
+    SerialLine line;
+    QVERIFY(line.Open(far.SlavePath()));
+    line.ApplyLineSettings();
+    // Total: 1 x 64 + 36 = 100 ms; the interval never starts without a first byte.
+    line.SetTimeouts(ReadTimeouts(10, 1, 36));
+    char buffer[64];
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(line.Read(buffer, sizeof buffer), 0L);
+    QVERIFY(timer.elapsed() >= 100);
+}
+
+void SerialLineTest::writesReachFarEnd() {
+    FarEnd far;
+    SerialLine line;
+    QVERIFY(line.Open(far.SlavePath()));
+    line.ApplyLineSettings();
+    line.SetTimeouts(kCommandTimeouts);
+    QCOMPARE(line.Write("0108000304FF0000", 16), 16L);
+    QByteArray received;
+    QTRY_VERIFY((received += far.Receive()) == "0108000304FF0000");
+}
+
+void SerialLineTest::hangUpFailsReadsAndWritesUntilClosed() {
+    auto far = std::make_unique<FarEnd>();
+    SerialLine line;
+    QVERIFY(line.Open(far->SlavePath()));
+    line.ApplyLineSettings();
+    line.SetTimeouts(ReadTimeouts(10, 0, 200));
+    far->HangUp();
+    char buffer[16];
+    QCOMPARE(line.Read(buffer, sizeof buffer), -1L);
+    QCOMPARE(line.Write("FF", 2), -1L);
+    QVERIFY(line.IsOpen());
+    line.Close();
+    QVERIFY(!line.IsOpen());
+}
+
+QTEST_APPLESS_MAIN(SerialLineTest)
+#include "tst_serial_line.moc"

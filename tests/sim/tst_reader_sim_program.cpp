@@ -1,0 +1,129 @@
+#include "pty_client.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(TALVEN_READER_SIM);
+const QString kScenarios = QStringLiteral(TALVEN_SIM_SCENARIOS);
+
+bool LinkExists(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+} // namespace
+
+class TestReaderSimProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsDemoUntilTerminated();
+    void unplugsAndExits();
+    void badArguments_data();
+    void badArguments();
+    void help();
+};
+
+void TestReaderSimProgram::runsDemoUntilTerminated() {
+    QTemporaryDir dir;
+    QProcess sim;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TALVEN_PORT_DIR"), dir.path());
+    sim.setProcessEnvironment(environment);
+    sim.start(kProgram, {"--com", "7", "--scenario", kScenarios + "/demo.json", "--no-pacing"});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(3000));
+    const QString line = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QRegularExpression expected(
+        QStringLiteral("^talven-reader-sim: COM7 -> (/dev/pts/\\d+) in ") +
+        QRegularExpression::escape(dir.path()) + '$');
+    const auto match = expected.match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+    const QString link = dir.filePath(QStringLiteral("COM7"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), match.captured(1));
+
+    {
+        PtyClient client(link);
+        QVERIFY(client.Exchange("FF").contains("TRF79"));
+        client.Write(PtyClient::Frame("0CFF"));
+        QCOMPARE(client.Exchange("14060100").count(",1A]"), 1);
+        client.Write(PtyClient::Frame("0AFF"));
+        QCOMPARE(client.Exchange("1000210109"), QByteArray("OK"));
+        QCOMPARE(client.Exchange("A001"), QByteArray("[04A1B2C3D4][041122BF3344556644]"));
+    }
+
+    ::kill(pid_t(sim.processId()), SIGTERM);
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!LinkExists(link));
+}
+
+void TestReaderSimProgram::unplugsAndExits() {
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(kProgram, {"--port-dir", dir.path(), "--unplug-after", "1", "--no-pacing"});
+    QVERIFY(sim.waitForReadyRead(3000));
+    sim.readLine();
+    PtyClient client(dir.filePath(QStringLiteral("COM3")));
+    QVERIFY(client.IsOpen());
+    QVERIFY(client.Write(PtyClient::Frame("FF")));
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(sim.readAll().contains("COM3 unplugged"));
+    QVERIFY(!LinkExists(dir.filePath(QStringLiteral("COM3"))));
+}
+
+void TestReaderSimProgram::badArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no port directory") << QStringList{} << "TALVEN_PORT_DIR";
+    QTest::newRow("unknown option") << QStringList{"--port-dir", "/tmp", "--bogus"} << "bogus";
+    QTest::newRow("COM not a number")
+        << QStringList{"--port-dir", "/tmp", "--com", "x"} << "--com must be";
+    QTest::newRow("negative latency")
+        << QStringList{"--port-dir", "/tmp", "--latency", "-5"} << "--latency must be";
+    QTest::newRow("stray argument") << QStringList{"--port-dir", "/tmp", "COM3"} << "COM3";
+    QTest::newRow("missing scenario")
+        << QStringList{"--port-dir", "/tmp", "--scenario", "/nonexistent.json"}
+        << "/nonexistent.json";
+    QTest::newRow("invalid scenario")
+        << QStringList{"--port-dir", "/tmp", "--scenario", kScenarios + "/../README.md"}
+        << "not valid JSON";
+}
+
+void TestReaderSimProgram::badArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QProcess sim;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TALVEN_PORT_DIR"));
+    sim.setProcessEnvironment(environment);
+    sim.start(kProgram, arguments);
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(sim.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestReaderSimProgram::help() {
+    QProcess sim;
+    sim.start(kProgram, {"--help"});
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 0);
+    const QString text = QString::fromLocal8Bit(sim.readAllStandardOutput());
+    for (const char* needed :
+         {"TRF7960", "TALVEN_PORT_DIR", "--scenario", "iso15693", "--unplug-after"}) {
+        QVERIFY2(text.contains(QLatin1String(needed)), needed);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReaderSimProgram)
+#include "tst_reader_sim_program.moc"

@@ -1,0 +1,142 @@
+#include "tool_fixture.h"
+
+#include "app/main_window.h"
+#include "finder/tag_finder_page.h"
+#include "iso15693/inventory_decoder.h"
+#include "iso15693/iso15693_request.h"
+#include "link/reader_link.h"
+#include "link/serial_port.h"
+#include "log/log_box_text.h"
+#include "log/log_file.h"
+#include "ui/message_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+void ResetToolState() {
+    ClosePort();
+    g_portName = QStringLiteral("COM1");
+    topEnableTRF = 1;
+    g_tagSearchRunning = 0;
+    g_logText.clear();
+    g_firstBoxLine = 1;
+    if (g_logFile)
+        g_logFile->close();
+    g_logFile.reset();
+    g_logFileOpen = 0;
+    g_protocolNotSet = 1;
+    g_iso15693CodingMode = -1;
+    g_iso15693Request = Iso15693Request{};
+    g_inventoryUids.clear();
+    g_indicatorFrame = 0;
+}
+
+bool IsWellFormedLogLine(const QString& line) {
+    static const QRegularExpression stamp(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d\t)"));
+    return stamp.match(line).hasMatch();
+}
+
+ToolFixture::ToolFixture(const PortTimeouts& commandTimeouts) {
+    QVERIFY2(m_workDir.isValid() && m_portDir.isValid(), "temporary directories");
+    m_previousDir = QDir::currentPath();
+    QDir::setCurrent(m_workDir.path());
+    m_previousPortDir = qgetenv("TALVEN_PORT_DIR");
+    qputenv("TALVEN_PORT_DIR", m_portDir.path().toLocal8Bit());
+    ResetToolState();
+    g_commandTimeouts = commandTimeouts;
+    g_probeTimeouts = kTestProbeTimeouts;
+    SetMessageBoxResponder([this](QWidget* owner, const QString& text, const QString& caption) {
+        const ShownBox box{text, caption, owner};
+        boxes.append(box);
+        if (onBox)
+            onBox(box);
+    });
+}
+
+ToolFixture::~ToolFixture() {
+    SetMessageBoxResponder({});
+    m_window.reset();
+    m_boards.clear();
+    ResetToolState();
+    g_commandTimeouts = kCommandTimeouts;
+    g_probeTimeouts = kProbeTimeouts;
+    qputenv("TALVEN_PORT_DIR", m_previousPortDir);
+    QDir::setCurrent(m_previousDir);
+}
+
+SimulatedBoard& ToolFixture::AddBoard(int number, BoardScenario scenario, BoardFaults faults) {
+    auto board = std::make_unique<SimulatedBoard>(std::move(scenario), faults);
+    QString error;
+    if (!board->Plug(m_portDir.path(), number, &error))
+        qFatal("cannot plug a simulated board: %s", qPrintable(error));
+    SimulatedBoard& added = *board;
+    m_boards[number] = std::move(board);
+    return added;
+}
+
+SimulatedBoard& ToolFixture::Board(int number) {
+    return *m_boards.at(number);
+}
+
+QString ToolFixture::PortDir() const {
+    return m_portDir.path();
+}
+
+QString ToolFixture::WorkDir() const {
+    return m_workDir.path();
+}
+
+void ToolFixture::LinkPort(int number, const QString& target) {
+    const QString link = QDir(m_portDir.path()).filePath(QStringLiteral("COM%1").arg(number));
+    QFile::remove(link);
+    QFile::link(target, link);
+}
+
+MainWindow& ToolFixture::CreateMainWindow() {
+    m_window = std::make_unique<MainWindow>();
+    m_window->Create(nullptr);
+    m_window->show();
+    return *m_window;
+}
+
+MainWindow& ToolFixture::Window() {
+    return *m_window;
+}
+
+QByteArray ToolFixture::LogFileBytes() const {
+    QFile file(QDir(m_workDir.path()).filePath(QStringLiteral("Talven.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QStringList ToolFixture::LogFileLines() const {
+    QStringList lines = QString::fromLatin1(LogFileBytes()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList ToolFixture::LogFileTexts() const {
+    QStringList texts;
+    for (const QString& line : LogFileLines())
+        texts << (IsWellFormedLogLine(line) ? line.mid(13) : line);
+    return texts;
+}
+
+void ToolFixture::Mark() {
+    m_mark = int(LogFileLines().size());
+}
+
+QStringList ToolFixture::TextsSinceMark() const {
+    return LogFileTexts().mid(m_mark);
+}
+
+QStringList ToolFixture::BoxTexts() const {
+    QStringList texts;
+    for (const ShownBox& box : boxes)
+        texts << box.text;
+    return texts;
+}

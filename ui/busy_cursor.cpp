@@ -1,0 +1,29 @@
+#include "busy_cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <atomic>
+
+namespace {
+std::atomic<int> g_activeBusyCursors{0};
+
+bool HasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+} // namespace
+
+BusyCursor::BusyCursor() {
+    ++g_activeBusyCursors;
+    if (HasGuiApplication())
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+BusyCursor::~BusyCursor() {
+    if (HasGuiApplication())
+        QGuiApplication::restoreOverrideCursor();
+    --g_activeBusyCursors;
+}
+
+int BusyCursor::ActiveCount() {
+    return g_activeBusyCursors.load();
+}

@@ -1,0 +1,226 @@
+#include "dialog.h"
+
+#include "control_builder.h"
+#include "data_exchange.h"
+#include "message_box.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimerEvent>
+
+Dialog::Dialog(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate) {}
+
+Dialog::~Dialog() = default;
+
+bool Dialog::IsChild() const {
+    return !isWindow();
+}
+
+int Dialog::DoModal() {
+    if (!m_created && !Create(nullptr))
+        return Rejected;
+    return exec();
+}
+
+bool Dialog::Create(QWidget* parent) {
+    if (m_created)
+        return true;
+    if (parent) {
+        setParent(parent, Qt::Widget);
+        hide();
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+    }
+    BuildControls();
+    m_created = true;
+    for (const Route& route : m_pendingRoutes)
+        Connect(route);
+    m_pendingRoutes.clear();
+    OnInitDialog();
+    return true;
+}
+
+void Dialog::BuildControls() {
+    const QFont font = DialogFont();
+    setFont(font);
+    m_units = BaseUnitsOf(font);
+    const QSize size(DialogUnitsToPixelsX(m_template.cx, m_units),
+                     DialogUnitsToPixelsY(m_template.cy, m_units));
+    if (IsChild())
+        resize(size);
+    else
+        setFixedSize(size);
+    if (m_template.caption && *m_template.caption)
+        setWindowTitle(QString::fromUtf8(m_template.caption));
+
+    int group = -1;
+    QButtonGroup* buttons = nullptr;
+    for (const ControlSpec& spec : m_template.controls) {
+        // A group starts at a control marked so, and after every static text.
+        if ((spec.style & kFirstOfGroup) || spec.kind == ControlKind::Label || group < 0) {
+            m_radioGroups.emplace_back();
+            group = int(m_radioGroups.size()) - 1;
+            buttons = nullptr;
+        }
+        QWidget* widget = spec.kind == ControlKind::TabStrip ? CreateCustomControl(spec)
+                                                             : BuildControl(spec, this, m_units);
+        if (!widget)
+            continue;
+        if (spec.kind == ControlKind::TabStrip) {
+            widget->setParent(this);
+            widget->setGeometry(
+                DialogUnitsToPixels(spec.x, spec.y, spec.cx, spec.cy, m_units));
+            widget->setAccessibleName(AccessibleNameOf(spec));
+            if (spec.style & kNoTabStop)
+                widget->setFocusPolicy(Qt::ClickFocus);
+            widget->show();
+        }
+        if (spec.id != kNoControlId)
+            m_controls[spec.id] = widget;
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            if (!buttons) {
+                buttons = new QButtonGroup(this);
+            }
+            buttons->addButton(radio);
+            m_radioGroups[group].push_back(radio);
+            if (spec.id != kNoControlId)
+                m_radioGroupOfId[spec.id] = group;
+        }
+    }
+}
+
+QWidget* Dialog::CreateCustomControl(const ControlSpec&) {
+    return nullptr;
+}
+
+QWidget* Dialog::Control(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+std::vector<QRadioButton*> Dialog::RadioGroup(int firstId) const {
+    const auto found = m_radioGroupOfId.find(firstId);
+    if (found == m_radioGroupOfId.end())
+        return {};
+    const std::vector<QRadioButton*>& all = m_radioGroups[found->second];
+    const QWidget* first = Control(firstId);
+    auto start = std::find(all.begin(), all.end(), first);
+    return {start, all.end()};
+}
+
+bool Dialog::UpdateData(bool saveAndValidate) {
+    DataExchange dx(*this, saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.failed();
+}
+
+void Dialog::DoDataExchange(DataExchange&) {}
+
+bool Dialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void Dialog::OnOK() {
+    if (!UpdateData(true))
+        return;
+    EndDialog(Accepted);
+}
+
+void Dialog::OnCancel() {
+    EndDialog(Rejected);
+}
+
+void Dialog::EndDialog(int result) {
+    QDialog::done(result);
+}
+
+void Dialog::reject() {
+    if (IsChild())
+        return;
+    OnCancel();
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (IsChild() && (enter || key == Qt::Key_Escape)) {
+        // Enter and Esc belong to the window the page sits in.
+        event->ignore();
+        return;
+    }
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible()) {
+                if (button->isEnabled())
+                    button->click();
+                return;
+            }
+        }
+        // No default button: Enter acts as OK.
+        OnOK();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Dialog::MessageBox(const QString& text, const QString& caption) {
+    ShowMessageBox(this, text, caption);
+}
+
+void Dialog::SetTimer(int id, int intervalMs) {
+    KillTimer(id);
+    m_timers[id] = startTimer(intervalMs, Qt::PreciseTimer);
+}
+
+void Dialog::KillTimer(int id) {
+    const auto found = m_timers.find(id);
+    if (found == m_timers.end())
+        return;
+    killTimer(found->second);
+    m_timers.erase(found);
+}
+
+void Dialog::OnTimer(int) {}
+
+void Dialog::timerEvent(QTimerEvent* event) {
+    for (const auto& [id, qtId] : m_timers) {
+        if (qtId == event->timerId()) {
+            OnTimer(id);
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}
+
+void Dialog::OnClicked(int id, std::function<void()> handler) {
+    Route route{id, false, std::move(handler)};
+    if (m_created)
+        Connect(route);
+    else
+        m_pendingRoutes.push_back(std::move(route));
+}
+
+void Dialog::OnSelChange(int id, std::function<void()> handler) {
+    Route route{id, true, std::move(handler)};
+    if (m_created)
+        Connect(route);
+    else
+        m_pendingRoutes.push_back(std::move(route));
+}
+
+void Dialog::Connect(const Route& route) {
+    const std::function<void()> handler = route.handler;
+    if (route.selectionChange) {
+        if (auto* combo = qobject_cast<QComboBox*>(Control(route.id)))
+            connect(combo, &QComboBox::activated, this, [handler] { handler(); });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(Control(route.id))) {
+        connect(button, &QAbstractButton::clicked, this, [handler] { handler(); });
+    }
+}

@@ -1,0 +1,78 @@
+#include "text_limit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+
+TextLimitValidator::TextLimitValidator(QLineEdit* edit, int limit)
+    : QValidator(edit), m_edit(edit), m_limit(limit) {}
+
+QValidator::State TextLimitValidator::validate(QString& input, int&) const {
+    if (input.size() <= m_limit || input.size() <= m_edit->text().size())
+        return Acceptable;
+    return Invalid;
+}
+
+void SetTypingLimit(QLineEdit* edit, int limit) {
+    edit->setValidator(limit > 0 ? new TextLimitValidator(edit, limit) : nullptr);
+}
+
+int TypingLimit(const QLineEdit* edit) {
+    const auto* validator = dynamic_cast<const TextLimitValidator*>(edit->validator());
+    return validator ? validator->Limit() : 0;
+}
+
+MultiLineEdit::MultiLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+QString MultiLineEdit::Text() const {
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void MultiLineEdit::SetText(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    setPlainText(shown);
+}
+
+int MultiLineEdit::LineCount() const {
+    return document()->blockCount();
+}
+
+void MultiLineEdit::ScrollLines(int lines) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + lines);
+}
+
+bool MultiLineEdit::RoomFor(int characters) const {
+    if (m_limit <= 0)
+        return true;
+    const int selected = textCursor().selectedText().size();
+    return Text().size() - selected + characters <= m_limit;
+}
+
+void MultiLineEdit::keyPressEvent(QKeyEvent* event) {
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const int added = lineBreak ? 2 : event->text().size();
+    const bool printable = lineBreak || (!event->text().isEmpty() && event->text().at(0).isPrint());
+    if (printable && !isReadOnly() && !RoomFor(added))
+        return;
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MultiLineEdit::insertFromMimeData(const QMimeData* source) {
+    if (m_limit <= 0 || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    const int selected = textCursor().selectedText().size();
+    const int room = qMax(0, m_limit - (int(Text().size()) - selected));
+    text.truncate(room);
+    textCursor().insertText(text);
+}
