@@ -11,7 +11,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 
@@ -41,6 +40,7 @@ UIDs and PUPIs are written most significant byte first; blocks in tag memory ord
 a scenario the board has no tags. See sim/README.md for the details.)";
 
 struct Options {
+    bool helpShown = false;
     QString portDir;
     int comNumber = 3;
     QString scenarioPath;
@@ -86,17 +86,22 @@ std::optional<Options> ParseArguments(const QStringList& arguments) {
         std::fprintf(stderr, "talven-reader-sim: %s\n", qPrintable(reason));
         return std::nullopt;
     }
+    Options options;
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        std::exit(0);
+        options.helpShown = true;
+        return options;
     }
-
-    Options options;
     options.portDir = parser.isSet("port-dir") ? parser.value("port-dir")
                                                : qEnvironmentVariable("TALVEN_PORT_DIR");
     if (options.portDir.isEmpty()) {
         std::fprintf(stderr, "talven-reader-sim: no port directory: give --port-dir or set "
                              "TALVEN_PORT_DIR\n");
+        return std::nullopt;
+    }
+    if (!QDir(options.portDir).exists()) {
+        std::fprintf(stderr, "talven-reader-sim: no port directory %s\n",
+                     qPrintable(options.portDir));
         return std::nullopt;
     }
     options.scenarioPath = parser.value("scenario");
@@ -126,6 +131,9 @@ int main(int argc, char* argv[]) {
     const auto options = ParseArguments(app.arguments());
     if (!options) {
         return kBadArguments;
+    }
+    if (options->helpShown) {
+        return 0;
     }
     BoardScenario scenario;
     if (!options->scenarioPath.isEmpty()) {

@@ -39,7 +39,7 @@ struct SimulatedBoard::Impl {
 
     void Run();
     bool Serve(const sim::HostFrame& frame);
-    void Send(const QByteArray& reply, const sim::HostFrame& frame, const BoardFaults& faults);
+    void Send(const QByteArray& reply, const sim::HostFrame& frame, const BoardFaults& now);
     std::optional<qint64> SendPart(QByteArrayView part, qint64 startNs, bool pacing);
     bool WriteAll(QByteArrayView bytes);
     void Vanish();
@@ -50,7 +50,6 @@ struct SimulatedBoard::Impl {
     std::thread thread;
     int wakeFd = -1;
     std::mt19937 random{0x7A17E2u};
-    int framesSincePlug = 0;
 
     std::atomic<bool> stop{false};
     std::atomic<bool> plugged{false};
@@ -59,6 +58,7 @@ struct SimulatedBoard::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable payloadArrived;
     BoardFaults faults;
+    int framesUnderFaults = 0; // since the plug or the last change of faults
     QStringList payloads;
     QString slavePath;
     sim::BoardLogic logic;
@@ -108,15 +108,16 @@ void SimulatedBoard::Impl::Run() {
 bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
     std::optional<QByteArray> reply;
     BoardFaults now;
+    bool vanish = false;
     {
         std::lock_guard lock(mutex);
         payloads.append(QString::fromLatin1(frame.payload));
         reply = logic.Handle(frame.payload);
         now = faults;
+        vanish = ++framesUnderFaults == now.unplugAfterFrames;
     }
     payloadArrived.notify_all();
 
-    const bool vanish = now.unplugAfterFrames > 0 && ++framesSincePlug == now.unplugAfterFrames;
     if (reply && !now.silent) {
         QByteArray bytes = sim::DistortReply(*reply, now, random);
         if (vanish) {
@@ -257,8 +258,8 @@ bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error)
         std::lock_guard lock(impl_->mutex);
         impl_->logic.PowerUp();
         impl_->slavePath = impl_->line.SlavePath();
+        impl_->framesUnderFaults = 0;
     }
-    impl_->framesSincePlug = 0;
     impl_->stop.store(false);
     impl_->plugged.store(true);
     impl_->thread = std::thread(&Impl::Run, impl_.get());
@@ -281,6 +282,7 @@ QString SimulatedBoard::SlavePath() const {
 void SimulatedBoard::SetFaults(const BoardFaults& faults) {
     std::lock_guard lock(impl_->mutex);
     impl_->faults = faults;
+    impl_->framesUnderFaults = 0;
 }
 
 QStringList SimulatedBoard::Payloads() const {

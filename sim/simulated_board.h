@@ -28,6 +28,7 @@ public:
     bool IsPlugged() const;
     QString SlavePath() const; // empty while unplugged
 
+    // Takes effect from the next frame; unplugAfterFrames counts from here (or from the plug).
     void SetFaults(const BoardFaults& faults);
 
     QStringList Payloads() const; // payloads of the well-formed frames received, in order

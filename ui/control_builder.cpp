@@ -52,6 +52,9 @@ QWidget* MakeWidget(const ControlSpec& spec, QWidget* parent, const QRect& rect)
     switch (spec.kind) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(text, parent);
+        // Only the template names a default button; Enter on a focused button is the
+        // dialog's to route.
+        button->setAutoDefault(false);
         button->setDefault(spec.style & kDefaultButton);
         return button;
     }

@@ -156,6 +156,12 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (enter && event->modifiers() == Qt::NoModifier) {
+        // A focused push button takes Enter, then the default button, else OK.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+            if (focused->isEnabled())
+                focused->click();
+            return;
+        }
         for (QPushButton* button : findChildren<QPushButton*>()) {
             if (button->isDefault() && button->isVisible()) {
                 if (button->isEnabled())

@@ -7,10 +7,13 @@
 #include <QTextCursor>
 
 TextLimitValidator::TextLimitValidator(QLineEdit* edit, int limit)
-    : QValidator(edit), m_edit(edit), m_limit(limit) {}
+    : QValidator(edit), m_limit(limit), m_acceptedLength(int(edit->text().size())) {
+    connect(edit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_acceptedLength = int(text.size()); });
+}
 
 QValidator::State TextLimitValidator::validate(QString& input, int&) const {
-    if (input.size() <= m_limit || input.size() <= m_edit->text().size())
+    if (input.size() <= m_limit || input.size() <= m_acceptedLength)
         return Acceptable;
     return Invalid;
 }

@@ -14,8 +14,9 @@ public:
     int Limit() const { return m_limit; }
 
 private:
-    QLineEdit* m_edit;
     int m_limit;
+    // The length of the text before the change being validated.
+    int m_acceptedLength = 0;
 };
 
 // Sets or replaces the typing limit of a one-line entry.

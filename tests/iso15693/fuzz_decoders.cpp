@@ -8,6 +8,7 @@
 #include "iso15693/hex_text.h"
 #include "iso15693/inventory_decoder.h"
 #include "iso15693/system_info_decoder.h"
+#include "tests/finder/fuzz_scan.h"
 
 #include <QString>
 
@@ -113,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInventory(reply);
     FuzzBlockReads(reply);
     FuzzSystemInfo(reply);
+    FuzzReplyScan(reply);
     return 0;
 }

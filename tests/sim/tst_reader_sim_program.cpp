@@ -85,6 +85,8 @@ void TestReaderSimProgram::badArguments_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("no port directory") << QStringList{} << "TALVEN_PORT_DIR";
+    QTest::newRow("port directory missing")
+        << QStringList{"--port-dir", "/nonexistent"} << "no port directory /nonexistent";
     QTest::newRow("unknown option") << QStringList{"--port-dir", "/tmp", "--bogus"} << "bogus";
     QTest::newRow("COM not a number")
         << QStringList{"--port-dir", "/tmp", "--com", "x"} << "--com must be";

@@ -306,12 +306,16 @@ void TestSimulatedBoard::latencyAndGap() {
 }
 
 void TestSimulatedBoard::unplugAfterFrames() {
-    BoardFaults faults = Quick();
-    faults.unplugAfterFrames = 2;
-    SimulatedBoard board({}, faults);
+    SimulatedBoard board({}, Quick());
     QVERIFY(board.Plug(dir_->path(), 3));
     PtyClient client(Link());
     QCOMPARE(client.Exchange("FF"), kIdentification);
+    // Frames count from the change of faults.
+    BoardFaults faults = Quick();
+    faults.unplugAfterFrames = 2;
+    board.SetFaults(faults);
+    QCOMPARE(client.Exchange("FF"), kIdentification);
+    QVERIFY(board.IsPlugged());
     QCOMPARE(client.Exchange("FF"), kIdentification.left(kIdentification.size() / 2));
     QTRY_VERIFY(!board.IsPlugged());
     QVERIFY(!LinkExists(Link()));
