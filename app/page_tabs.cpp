@@ -12,6 +12,8 @@ public:
     explicit Strip(PageTabs& owner) : QTabBar(&owner), m_owner(owner) {
         setDrawBase(false);
         setExpanding(false);
+        // The strip is as wide as its tabs; scroll buttons would push the first one aside.
+        setUsesScrollButtons(false);
     }
     void DefaultMousePress(QMouseEvent* event) { QTabBar::mousePressEvent(event); }
 

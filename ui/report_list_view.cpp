@@ -1,5 +1,7 @@
 #include "report_list_view.h"
 
+#include "dialog_units.h"
+
 #include <QHeaderView>
 
 ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent) {
@@ -24,7 +26,9 @@ int ReportListView::InsertColumn(int column, const QString& heading, Alignment a
     const Qt::Alignment align = (alignment == kCenter ? Qt::AlignHCenter : Qt::AlignLeft) |
                                 Qt::AlignVCenter;
     head->setTextAlignment(at, align);
-    setColumnWidth(at, width);
+    // Column widths are given for a font of 6-pixel characters, the dialog font they were
+    // chosen for; they grow with a wider font as the dialog units do, so a UID still fits.
+    setColumnWidth(at, width * BaseUnitsOf(font()).cx / kReferenceCharWidth);
     return at;
 }
 

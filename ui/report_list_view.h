@@ -10,6 +10,9 @@ public:
 
     explicit ReportListView(QWidget* parent = nullptr);
 
+    // The average character width the column widths are given for.
+    static constexpr int kReferenceCharWidth = 6;
+
     int InsertColumn(int column, const QString& heading, Alignment alignment, int width);
     int InsertItem(int row, const QString& text); // the row the item went to
     bool SetItemText(int row, int column, const QString& text);

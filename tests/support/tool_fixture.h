@@ -20,9 +20,10 @@ struct ShownBox {
 };
 
 // The time-outs the tests run the link with: a reply ends 40 ms after its last byte, and a
-// silent board costs 400 ms instead of 41 s.
+// silent board costs 400 ms instead of 41 s. Probes allow 20 ms between bytes instead of 3, so a
+// busy test machine cannot cut the board's identification short.
 inline constexpr PortTimeouts kTestCommandTimeouts{40, 0, 400, 20, 100};
-inline constexpr PortTimeouts kTestProbeTimeouts{3, 1, 5, 0, 0};
+inline constexpr PortTimeouts kTestProbeTimeouts{20, 1, 5, 0, 0};
 
 // The ground every end-to-end test stands on: a fresh working directory (for Talven.log),
 // a port directory for simulated boards (TALVEN_PORT_DIR), the tool's state as at start,
