@@ -1,42 +1,24 @@
 #include "finder/search_14443a.h"
 
-#include "finder/reply_scan.h"
+#include "finder/iso14443_exchanges.h"
 #include "finder/tag_id_rules.h"
-#include "iso15693/iso15693_request.h"
 #include "link/reader_commands.h"
-#include "link/reader_link.h"
-#include "log/traffic_log.h"
+
+namespace {
+
+constexpr Iso14443Exchanges kIso14443A{kSetUp14443A, kRegisters14443A, kAnticollision14443A,
+                                       Iso14443AIdRule};
+
+} // namespace
 
 int SetUp14443A() {
-    // The first set-up frame gets no reply; closing the port drops whatever comes.
-    if (SendCommand(QString::fromLatin1(kSetUp14443A), 1) != 0)
-        return 1;
-
-    // A failure here shows again in the next exchange, which the caller checks.
-    SendCommand(QString::fromLatin1(kRegisters14443A), 0);
-    QString reply;
-    ReadReply(reply, kReplyCapacity);
-
-    g_protocolNotSet = 0;
-    return RestoreSwitchDefaults();
+    return SetUpIso14443(kIso14443A);
 }
 
 int Anticollision14443A(QString& reply) {
-    if (SendCommand(QString::fromLatin1(kAnticollision14443A), 0) != 0)
-        return 1;
-    ReadReply(reply, kReplyCapacity);
-    return 0;
+    return RequestIso14443(kIso14443A, reply);
 }
 
 int Search14443A(IdList& ids) {
-    ids.Clear();
-    if (SetUp14443A() != 0)
-        return 1;
-
-    QString reply;
-    if (Anticollision14443A(reply) != 0)
-        return 1;
-
-    ScanReplyTokens(reply, Iso14443AIdRule, ids, Log);
-    return 0;
+    return SearchIso14443(kIso14443A, ids);
 }
