@@ -14,6 +14,8 @@ public:
         setExpanding(false);
         // The strip is as wide as its tabs; scroll buttons would push the first one aside.
         setUsesScrollButtons(false);
+        // No tab stop: a click focuses the strip, the Tab key passes it by.
+        setFocusPolicy(Qt::ClickFocus);
     }
     void DefaultMousePress(QMouseEvent* event) { QTabBar::mousePressEvent(event); }
 

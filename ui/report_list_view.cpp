@@ -11,6 +11,8 @@ ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(0);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // Narrow columns such as "M" and "A" keep the width they are given.
+    header()->setMinimumSectionSize(1);
 }
 
 int ReportListView::InsertColumn(int column, const QString& heading, Alignment alignment,

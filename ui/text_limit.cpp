@@ -29,6 +29,9 @@ int TypingLimit(const QLineEdit* edit) {
 
 MultiLineEdit::MultiLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // In a dialog, Tab moves on to the next control and Enter belongs to the dialog;
+    // Ctrl+Tab and Ctrl+Enter type them.
+    setTabChangesFocus(true);
 }
 
 QString MultiLineEdit::Text() const {
@@ -61,9 +64,18 @@ bool MultiLineEdit::RoomFor(int characters) const {
 
 void MultiLineEdit::keyPressEvent(QKeyEvent* event) {
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const int added = lineBreak ? 2 : event->text().size();
-    const bool printable = lineBreak || (!event->text().isEmpty() && event->text().at(0).isPrint());
-    if (printable && !isReadOnly() && !RoomFor(added))
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (lineBreak && !control) {
+        event->ignore();
+        return;
+    }
+    if (lineBreak || (control && event->key() == Qt::Key_Tab)) {
+        if (!isReadOnly() && RoomFor(lineBreak ? 2 : 1))
+            insertPlainText(lineBreak ? QStringLiteral("\n") : QStringLiteral("\t"));
+        return;
+    }
+    const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (printable && !isReadOnly() && !RoomFor(int(event->text().size())))
         return;
     QPlainTextEdit::keyPressEvent(event);
 }

@@ -20,6 +20,7 @@ enum {
     IDC_OTHER_SECOND = 16,
     IDC_MODE = 17,
     IDC_GO = 18,
+    IDC_NOTES = 19,
 };
 
 constexpr ControlSpec kControls[] = {
@@ -33,6 +34,7 @@ constexpr ControlSpec kControls[] = {
     {IDC_OTHER_SECOND, ControlKind::RadioButton, "Other second", 60, 75, 50, 10},
     {IDC_MODE, ControlKind::ComboBox, "", 10, 95, 60, 40, 0, "Mode", "alpha\nbeta"},
     {IDC_GO, ControlKind::PushButton, "&Go", 80, 95, 40, 14, kDisabled},
+    {IDC_NOTES, ControlKind::Edit, "", 80, 10, 60, 40, kMultiLine | kVScroll, "Notes"},
 };
 
 const DialogTemplate kTemplate{1, "Sample", 150, 120, kControls};
@@ -98,6 +100,7 @@ private slots:
     void timersArriveWithTheirIds();
     void enterActsAsOkWithoutDefaultButton();
     void childPageLeavesEnterAndEscToItsWindow();
+    void multiLineEditLeavesTabAndEnterToDialog();
 
 private:
     QStringList m_boxes;
@@ -269,6 +272,26 @@ void DialogToolkitTest::childPageLeavesEnterAndEscToItsWindow() {
     QVERIFY(!page.isHidden());
     QVERIFY(!window.isVisible()); // the window took the Esc
     QCOMPARE(window.result(), int(QDialog::Rejected));
+}
+
+void DialogToolkitTest::multiLineEditLeavesTabAndEnterToDialog() {
+    SampleDialog dialog;
+    dialog.Create(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* notes = qobject_cast<MultiLineEdit*>(dialog.Control(IDC_NOTES));
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("a"));
+    QTest::keyClick(notes, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(notes, QStringLiteral("b"));
+    QCOMPARE(notes->Text(), QStringLiteral("a\r\nb"));
+    QCOMPARE(notes->LineCount(), 2);
+    QTest::keyClick(notes, Qt::Key_Tab);
+    QVERIFY(!notes->hasFocus());
+    QCOMPARE(notes->Text(), QStringLiteral("a\r\nb"));
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Return);
+    QCOMPARE(dialog.oks, 1);
 }
 
 QTEST_MAIN(DialogToolkitTest)
