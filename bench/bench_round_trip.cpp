@@ -45,23 +45,25 @@ double FloorSeconds(qsizetype frameBytes, int replyBytes) {
 // Runs the exchange kRuns times after one run that opens the port.
 Outcome Measure(const RoundTrip& trip) {
     if (trip.setUp && SendCommand(QString::fromLatin1(trip.setUp), 1) != 0) {
-        std::printf("%s: set-up %s was not sent\n", trip.name, trip.setUp);
+        std::fprintf(stderr, "%s: set-up %s was not sent\n", trip.name, trip.setUp);
         return Outcome::Failed;
     }
     const QString payload = QString::fromLatin1(trip.payload);
     const qsizetype frameBytes = BuildHostFrame(PayloadBytes(payload)).size();
     std::vector<double> ratios;
     std::vector<double> millis;
+    std::vector<double> sendMillis;
     int replyBytes = 0;
     for (int run = 0; run <= kRuns; ++run) {
         QString reply;
         const double start = MonotonicSeconds();
         const int sent = SendCommand(payload, 0);
+        const double written = MonotonicSeconds();
         const int received = ReadReply(reply, kReplyCapacity);
         const double elapsed = MonotonicSeconds() - start;
         if (sent != 0 || received < trip.minReplyBytes) {
-            std::printf("%s: run %d got %d bytes: \"%s\"\n", trip.name, run, received,
-                        qPrintable(reply.left(80)));
+            std::fprintf(stderr, "%s: run %d got %d bytes: \"%s\"\n", trip.name, run, received,
+                         qPrintable(reply.left(80)));
             return Outcome::Failed;
         }
         if (run == 0)
@@ -69,12 +71,15 @@ Outcome Measure(const RoundTrip& trip) {
         replyBytes = received;
         ratios.push_back(elapsed / FloorSeconds(frameBytes, received));
         millis.push_back(elapsed * 1000);
+        sendMillis.push_back((written - start) * 1000);
     }
     const Spread ratio = SpreadOf(ratios);
-    std::printf("%s: %d runs, frame %lld + reply %d characters, floor %.2f ms\n", trip.name,
-                kRuns, static_cast<long long>(frameBytes), replyBytes,
+    std::printf("%s: %d runs, frame %lld + reply %d characters, floor %.2f ms\n", trip.name, kRuns,
+                static_cast<long long>(frameBytes), replyBytes,
                 FloorSeconds(frameBytes, replyBytes) * 1000);
     std::printf("  time  %s ms\n", qPrintable(FormatSpread(SpreadOf(millis), 2)));
+    std::printf("  of which SendCommand %s ms\n",
+                qPrintable(FormatSpread(SpreadOf(sendMillis), 2)));
     std::printf("  ratio %s\n", qPrintable(FormatSpread(ratio, 4)));
     const bool met = ReportTarget(QStringLiteral("median ratio"), ratio.median <= kTargetRatio,
                                   QStringLiteral("<= %1").arg(kTargetRatio));
@@ -93,8 +98,9 @@ int main(int argc, char** argv) {
     const std::optional<BoardScenario> scenario = BoardScenario::FromFile(scenarioPath, &error);
     BenchGround ground;
     if (!scenario || !ground.IsValid()) {
-        std::fprintf(stderr, "bench_round_trip: %s\n",
-                     qPrintable(error.isEmpty() ? QStringLiteral("no temporary directory") : error));
+        std::fprintf(
+            stderr, "bench_round_trip: %s\n",
+            qPrintable(error.isEmpty() ? QStringLiteral("no temporary directory") : error));
         return 2;
     }
     SimulatedBoard board(*scenario);
@@ -118,10 +124,10 @@ int main(int argc, char** argv) {
                 "(interval/multiplier/constant)\n",
                 timeouts.readInterval, timeouts.readMultiplier, timeouts.readConstant);
 
-    // 16 slots with the demo field's three tags: a reply of several hundred characters.
+    // 16 slots, three of them holding the demo field's tags: a reply of about 90 characters.
     const RoundTrip trips[] = {
         {"identification \"FF\"", kIdentify, nullptr, 5},
-        {"inventory \"14040100\"", "14040100", kSetUp15693FullPower, 100},
+        {"inventory \"14040100\"", "14040100", kSetUp15693FullPower, 80},
     };
     int missed = 0;
     for (const RoundTrip& trip : trips) {

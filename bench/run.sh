@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release tree (build-bench/) and runs them all:
+#   round trip  SendCommand + ReadReply against the simulated board at the line rate,
+#               as a ratio to the line's own time (target: median <= 1.02)
+#   start       process launch to the main window drawn, no ports present (target: < 0.5 s),
+#               offscreen and, where Xvfb is installed, on a real X server
+#   discovery   FindReaderPort with no ports present (target: < 50 ms)
+#   bash bench/run.sh
+# Exits 1 when a target was missed, 2 when a benchmark could not measure.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+
+ensure_packages "${TALVEN_BASE_PACKAGES[@]}"
+section "Building the benchmarks (build-bench/, Release)"
+build_tree "$TALVEN_ROOT/build-bench" "-DCMAKE_BUILD_TYPE=Release" \
+    bench_round_trip bench_start bench_discovery
+bench=$TALVEN_ROOT/build-bench/bench
+
+temp=$(mktemp -d "${TMPDIR:-/tmp}/talven-bench.XXXXXX")
+xvfb_pid=
+# shellcheck disable=SC2317 # runs from the trap
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    fi
+    rm -rf "$temp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+export XDG_RUNTIME_DIR=$temp/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+worst=0
+run() {
+    local status=0
+    "$@" || status=$?
+    [ $status -gt $worst ] && worst=$status
+    return 0
+}
+
+section "Round trip"
+run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_round_trip"
+section "Discovery"
+run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_discovery"
+section "Start (offscreen)"
+run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_start"
+
+if command -v Xvfb >/dev/null; then
+    section "Start (X server: Xvfb)"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$temp/display" \
+        >"$temp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$temp/display" ] && break
+        sleep 0.1
+    done
+    if [ -s "$temp/display" ]; then
+        run env DISPLAY=":$(tr -dc 0-9 <"$temp/display")" QT_QPA_PLATFORM=xcb \
+            "$bench/bench_start"
+    else
+        echo "Xvfb did not start; skipped"
+    fi
+fi
+
+case $worst in
+0) section "All targets met" ;;
+1) section "A target was missed" ;;
+*) section "A benchmark could not measure" ;;
+esac
+exit "$worst"
