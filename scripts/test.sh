@@ -24,7 +24,8 @@ build_tree "$TALVEN_BUILD" "$TALVEN_MAIN_BUILD_ARGS"
 run_tests "$TALVEN_BUILD"
 
 section "Sanitizer build (build-asan/, ASan + UBSan)"
-build_tree "$TALVEN_ROOT/build-asan" "-DCMAKE_BUILD_TYPE=Debug -DTALVEN_SANITIZE=ON"
+# Only what the tests run: the programs and benchmarks were built and checked above.
+build_tree "$TALVEN_ROOT/build-asan" "-DCMAKE_BUILD_TYPE=Debug -DTALVEN_SANITIZE=ON" talven_tests
 run_tests "$TALVEN_ROOT/build-asan"
 
 section "All tests passed in both builds (${SECONDS} s)"

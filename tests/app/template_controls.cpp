@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 QList<Dialog*> TemplateDialogs(MainWindow& window) {
     return {&window, window.Tabs().Page(0), window.Tabs().Page(1)};

@@ -6,7 +6,7 @@
 #include "ui/widget_text.h"
 
 #include <QAccessible>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <thread>
 

@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "tests/support/counting_log_window.h"
 #include "tests/support/tool_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(BoardFaults)
 

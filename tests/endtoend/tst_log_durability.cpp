@@ -11,7 +11,7 @@
 #include "ui/message_box.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #include "finder/tag_finder_page_template.h"
 #include "tests/support/tool_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 #include <unistd.h>
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 const QString kIndicatorFrames[5] = {
     QStringLiteral("|─>────|"), QStringLiteral("|──>───|"), QStringLiteral("|───>──|"),

@@ -12,7 +12,7 @@
 #include "link/serial_port.h"
 #include "tests/support/tool_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

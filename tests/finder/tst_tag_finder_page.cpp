@@ -13,7 +13,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "tests/support/tool_fixture.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "page_driver.h"
 #include "tests/support/tool_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

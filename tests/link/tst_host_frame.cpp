@@ -1,6 +1,6 @@
 #include "link/host_frame.h"
 
-#include <QtTest>
+#include <QTest>
 
 class HostFrameTest : public QObject {
     Q_OBJECT

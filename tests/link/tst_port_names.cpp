@@ -1,7 +1,7 @@
 #include "link/port_names.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class PortNamesTest : public QObject {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include "tests/support/tool_fixture.h"
 #include "ui/busy_cursor.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

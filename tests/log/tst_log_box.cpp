@@ -7,7 +7,7 @@
 #include "ui/text_limit.h"
 
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTime>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

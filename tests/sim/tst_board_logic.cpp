@@ -1,6 +1,6 @@
 #include "board_logic.h"
 
-#include <QtTest>
+#include <QTest>
 
 using sim::BoardLogic;
 

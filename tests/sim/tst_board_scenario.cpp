@@ -1,6 +1,6 @@
 #include "board_scenario.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestBoardScenario : public QObject {
     Q_OBJECT

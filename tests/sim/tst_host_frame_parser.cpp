@@ -1,6 +1,6 @@
 #include "host_frame_parser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using sim::HostFrameParser;
 

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 void ResetToolState() {
     ClosePort();
