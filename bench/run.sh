@@ -5,15 +5,20 @@
 #   start       process launch to the main window drawn, no ports present (target: < 0.5 s),
 #               offscreen and, where Xvfb is installed, on a real X server
 #   discovery   FindReaderPort with no ports present (target: < 50 ms)
-#   bash bench/run.sh
+#   tick        tag search ticks against the simulated board at the line rate, as a ratio to
+#               the line's own time (target: median <= 1.02), and the memory growth over them
+#               (target: < 1 MB); 1,000 ticks, or 6,000 (an hour of searching) with --hour
+#   bash bench/run.sh [--hour]
 # Exits 1 when a target was missed, 2 when a benchmark could not measure.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
 ensure_packages "${TALVEN_BASE_PACKAGES[@]}"
 section "Building the benchmarks (build-bench/, Release)"
+hour=
+[ "${1:-}" = --hour ] && hour=1
 build_tree "$TALVEN_ROOT/build-bench" "-DCMAKE_BUILD_TYPE=Release" \
-    bench_round_trip bench_start bench_discovery
+    bench_round_trip bench_start bench_discovery bench_tick
 bench=$TALVEN_ROOT/build-bench/bench
 
 temp=$(mktemp -d "${TMPDIR:-/tmp}/talven-bench.XXXXXX")
@@ -38,12 +43,21 @@ run() {
     return 0
 }
 
+if [ -n "$hour" ]; then
+    section "Tag search ticks: an hour"
+    run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 6000
+    exit "$worst"
+fi
+
 section "Round trip"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_round_trip"
 section "Discovery"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_discovery"
 section "Start (offscreen)"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_start"
+
+section "Tag search ticks"
+run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 1000
 
 if command -v Xvfb >/dev/null; then
     section "Start (X server: Xvfb)"

@@ -39,7 +39,7 @@ struct SimulatedBoard::Impl {
 
     void Run();
     bool Serve(const sim::HostFrame& frame);
-    void Send(const QByteArray& reply, const sim::HostFrame& frame, const BoardFaults& now);
+    void Send(const QByteArray& reply, qint64 frameEndNs, const BoardFaults& now);
     std::optional<qint64> SendPart(QByteArrayView part, qint64 startNs, bool pacing);
     bool WriteAll(QByteArrayView bytes);
     void Vanish();
@@ -50,6 +50,9 @@ struct SimulatedBoard::Impl {
     std::thread thread;
     int wakeFd = -1;
     std::mt19937 random{0x7A17E2u};
+    // When the line from the tool is free again: a frame written right after another one
+    // follows it on the wire instead of travelling beside it.
+    qint64 inboundFreeNs = 0;
 
     std::atomic<bool> stop{false};
     std::atomic<bool> plugged{false};
@@ -118,12 +121,14 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
     }
     payloadArrived.notify_all();
 
+    const qint64 onWireNs = std::max(frame.firstByteNs, inboundFreeNs);
+    inboundFreeNs = onWireNs + sim::WireNs(frame.wireBytes);
     if (reply && !now.silent) {
         QByteArray bytes = sim::DistortReply(*reply, now, random);
         if (vanish) {
             bytes.truncate(bytes.size() / 2);
         }
-        Send(bytes, frame, now);
+        Send(bytes, inboundFreeNs, now);
     }
     if (vanish) {
         const qint64 sent = sim::NowNs();
@@ -137,12 +142,12 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
     return true;
 }
 
-void SimulatedBoard::Impl::Send(const QByteArray& reply, const sim::HostFrame& frame,
+void SimulatedBoard::Impl::Send(const QByteArray& reply, qint64 frameEndNs,
                                 const BoardFaults& now) {
     qint64 start = sim::NowNs();
     if (now.pacing) {
         // The frame itself took its time on the line before the board could have seen it whole.
-        start = std::max(start, frame.firstByteNs + sim::WireNs(frame.wireBytes));
+        start = std::max(start, frameEndNs);
     }
     start += qint64(now.latencyMs) * 1'000'000;
     if (now.gapMs > 0 && reply.size() >= 2) {

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 TextLimitValidator::TextLimitValidator(QLineEdit* edit, int limit)
     : QValidator(edit), m_limit(limit), m_acceptedLength(int(edit->text().size())) {
@@ -43,7 +44,21 @@ QString MultiLineEdit::Text() const {
 void MultiLineEdit::SetText(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    setPlainText(shown);
+    // A new text starts at its top, so a scroll still waiting for the box to show is void.
+    m_pendingScroll = 0;
+    const QString current = toPlainText();
+    if (current.isEmpty() || shown.size() <= current.size() || !shown.startsWith(current)) {
+        setPlainText(shown);
+        return;
+    }
+    // A text that only grew, as the log box's does line by line: lay out just the new part, and
+    // leave the box as a new text would (cursor and view at the top).
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(shown.mid(current.size()));
+    setTextCursor(QTextCursor(document()));
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 int MultiLineEdit::LineCount() const {
@@ -51,8 +66,25 @@ int MultiLineEdit::LineCount() const {
 }
 
 void MultiLineEdit::ScrollLines(int lines) {
+    if (!isVisible()) {
+        // Hidden, the box has no view to scroll yet: the scroll waits until it is shown.
+        m_pendingScroll += lines;
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + lines);
+}
+
+void MultiLineEdit::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    if (m_pendingScroll == 0)
+        return;
+    // Once the view has its size, so the scroll range is known.
+    QTimer::singleShot(0, this, [this] {
+        const int lines = m_pendingScroll;
+        m_pendingScroll = 0;
+        ScrollLines(lines);
+    });
 }
 
 bool MultiLineEdit::RoomFor(int characters) const {

@@ -40,8 +40,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool RoomFor(int characters) const;
     int m_limit = 0;
+    int m_pendingScroll = 0;
 };

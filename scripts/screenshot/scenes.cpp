@@ -1,5 +1,5 @@
-// Shows the tool at work for the README: the main window after its start, an inventory on the
-// "15693" page and a running search on "Find tags", each saved as a PNG. Runs the real window
+// Shows the tool at work for the README: an inventory on the "15693" page and a running search
+// on "Find tags", each saved as a PNG. Runs the real window
 // against a simulated board with the demo scenario, on whatever display it is given.
 #include "app/main_window.h"
 #include "app/page_tabs.h"
@@ -69,12 +69,10 @@ int main(int argc, char** argv) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    bool saved = Save(window, output.filePath(QStringLiteral("main-window.png")));
-
     Dialog* iso = window.Tabs().Page(0);
     QTest::mouseClick(iso->Control(IDC_SET_PROTOCOL), Qt::LeftButton);
     QTest::mouseClick(iso->Control(IDC_EXECUTE), Qt::LeftButton);
-    saved = Save(window, output.filePath(QStringLiteral("page-15693-inventory.png"))) && saved;
+    bool saved = Save(window, output.filePath(QStringLiteral("page-15693-inventory.png")));
 
     QTest::mouseClick(window.Tabs().TabBar(), Qt::LeftButton, {},
                       window.Tabs().TabBar()->tabRect(1).center());
