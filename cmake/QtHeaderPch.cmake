@@ -1,14 +1,27 @@
-# Parsing Qt's headers is most of the build's time. Every target that uses Qt Widgets reuses one
-# precompiled copy of them instead of parsing them again for each file.
+# Parsing Qt's headers is most of the build's time. Each target reuses one of three precompiled
+# copies of them instead of parsing them again for each file: Qt Core alone, Qt Widgets, and
+# Qt Widgets with Qt Test for the test programs.
 
-option(TALVEN_PCH "Precompile the Qt headers shared by the widget targets" ON)
+option(TALVEN_PCH "Precompile the Qt headers shared by the targets" ON)
+
+add_library(talven_core_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/qt_headers.cpp)
+target_link_libraries(talven_core_pch PRIVATE Qt6::Core)
+target_precompile_headers(talven_core_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/core_headers.h)
 
 add_library(talven_qt_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/qt_headers.cpp)
 target_link_libraries(talven_qt_pch PRIVATE Qt6::Widgets)
 target_precompile_headers(talven_qt_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/qt_headers.h)
 
-# Whether target links Qt Widgets, directly or through the libraries it links.
-function(_talven_links_widgets target result)
+# Qt Test gives each program its own folders for finding test data by path; ours find none that
+# way, and without those per-folder names all of them can share one precompiled copy.
+set(_talven_no_testcase_dirs -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+add_library(talven_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/qt_headers.cpp)
+target_link_libraries(talven_test_pch PRIVATE Qt6::Widgets Qt6::Test)
+target_compile_options(talven_test_pch PRIVATE ${_talven_no_testcase_dirs})
+target_precompile_headers(talven_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/test_headers.h)
+
+# Whether target links the Qt library qt_target, directly or through the libraries it links.
+function(_talven_links_qt target qt_target result)
     set(pending ${target})
     set(seen)
     set(found FALSE)
@@ -22,7 +35,7 @@ function(_talven_links_widgets target result)
         if(aliased)
             set(current ${aliased})
         endif()
-        if(current STREQUAL "Qt6::Widgets")
+        if(current STREQUAL qt_target)
             set(found TRUE)
             break()
         endif()
@@ -59,12 +72,19 @@ function(talven_share_qt_pch)
     _talven_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
-        if(target STREQUAL "talven_qt_pch" OR NOT type MATCHES "EXECUTABLE|STATIC_LIBRARY")
+        if(target MATCHES "^talven_(core|qt|test)_pch$" OR NOT type MATCHES "EXECUTABLE|STATIC_LIBRARY")
             continue()
         endif()
-        _talven_links_widgets(${target} uses_widgets)
-        if(uses_widgets)
+        _talven_links_qt(${target} Qt6::Test uses_test)
+        _talven_links_qt(${target} Qt6::Widgets uses_widgets)
+        _talven_links_qt(${target} Qt6::Core uses_core)
+        if(uses_test AND uses_widgets)
+            target_precompile_headers(${target} REUSE_FROM talven_test_pch)
+            target_compile_options(${target} PRIVATE ${_talven_no_testcase_dirs})
+        elseif(uses_widgets)
             target_precompile_headers(${target} REUSE_FROM talven_qt_pch)
+        elseif(uses_core AND NOT uses_test)
+            target_precompile_headers(${target} REUSE_FROM talven_core_pch)
         endif()
     endforeach()
 endfunction()

@@ -1,13 +1,11 @@
 // The Qt headers the widget targets have in common, parsed once for all of them. Only Core, Gui
 // and Widgets headers belong here: the tests' own defines must not touch anything in it.
+#include "core_headers.h"
 #include <QApplication>
-#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,11 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QString>
-#include <QStringList>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>

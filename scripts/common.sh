@@ -3,7 +3,7 @@
 
 TALVEN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALVEN_BUILD=$TALVEN_ROOT/build
-TALVEN_BASE_PACKAGES=(build-essential cmake qt6-base-dev)
+TALVEN_BASE_PACKAGES=(build-essential cmake ninja-build qt6-base-dev)
 TALVEN_X_PACKAGES=(xvfb xauth)
 
 section() {
@@ -43,8 +43,12 @@ build_tree() {
     local dir=$1 args=$2
     shift 2
     mkdir -p "$dir"
+    # A tree configured for another generator is configured afresh.
+    if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
     # shellcheck disable=SC2086 # the arguments are meant to split
-    cmake -S "$TALVEN_ROOT" -B "$dir" $args >"$dir/configure.log" 2>&1 || {
+    cmake -G Ninja -S "$TALVEN_ROOT" -B "$dir" $args >"$dir/configure.log" 2>&1 || {
         cat "$dir/configure.log" >&2
         die "configuring $dir failed"
     }

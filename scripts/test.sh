@@ -15,8 +15,9 @@ section() {
 run_tests() {
     local dir=$1
     section "Tests in ${dir#"$TALVEN_ROOT"/}"
-    # Every test sets QT_QPA_PLATFORM=offscreen itself; no display is needed.
-    (cd "$dir" && ctest --output-on-failure -j"$(nproc)") || die "tests failed in $dir"
+    # Every test sets QT_QPA_PLATFORM=offscreen itself; no display is needed. The suites spend
+    # most of their time waiting on the line, so twice as many run as there are processors.
+    (cd "$dir" && ctest --output-on-failure -j"$(($(nproc) * 2))") || die "tests failed in $dir"
 }
 
 section "Main build (build/, warnings are errors)"

@@ -12,7 +12,7 @@
 namespace {
 
 // Short time-outs and an unpaced board: the ticks are the same, only quicker.
-constexpr PortTimeouts kSoakTimeouts{5, 0, 200, 20, 100};
+constexpr PortTimeouts kSoakTimeouts{2, 0, 200, 20, 100};
 
 long ResidentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
