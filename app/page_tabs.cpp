@@ -45,8 +45,11 @@ QRect PageTabs::ItemRect(int index) const {
 
 void PageTabs::CreatePages() {
     m_currentPage = 0;
-    for (Dialog* page : m_pages)
-        page->Create(this);
+    for (int index = 0; index < m_pageCount; ++index) {
+        m_pages[index]->Create(this);
+        // A page has no caption; screen readers call it by its tab.
+        m_pages[index]->setAccessibleName(m_strip->tabText(index));
+    }
     LayoutPages();
 }
 

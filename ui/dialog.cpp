@@ -8,9 +8,33 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
+
+namespace {
+
+// A static text names the entry, combo box or list given its text as accessible name; screen
+// readers find the pair through the label's buddy. On Linux that link is how a drop-down list is
+// announced with its label, since its own name there is the item it shows.
+void LinkLabelsToControls(const Dialog& dialog) {
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (const ControlSpec& spec : dialog.Template().controls) {
+        QWidget* control = dialog.Control(spec.id);
+        if (!spec.accessibleName || spec.kind == ControlKind::Label || !control)
+            continue;
+        const QString name = QString::fromUtf8(spec.accessibleName);
+        for (QLabel* label : labels) {
+            if (label->text() == name && !label->buddy()) {
+                label->setBuddy(control);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
 
 Dialog::Dialog(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate) {}
 
@@ -93,7 +117,9 @@ void Dialog::BuildControls() {
                 m_radioGroupOfId[spec.id] = group;
         }
     }
+    LinkLabelsToControls(*this);
 }
+
 
 QWidget* Dialog::CreateCustomControl(const ControlSpec&) {
     return nullptr;

@@ -42,6 +42,9 @@ class AccessibilityTest : public QObject {
 private slots:
     void controlIsNamed_data();
     void controlIsNamed();
+    void labelLeadsToItsControl_data();
+    void labelLeadsToItsControl();
+    void pagesAreNamedByTheirTabs();
 };
 
 void AccessibilityTest::controlIsNamed_data() {
@@ -76,6 +79,43 @@ void AccessibilityTest::controlIsNamed() {
         // Named by the text it shows now, relabelled ones included, without the mnemonic mark.
         QCOMPARE(name, WidgetText(widget).remove(QLatin1Char('&')));
     }
+}
+
+void AccessibilityTest::labelLeadsToItsControl_data() {
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("controlId");
+    QTest::addColumn<QString>("label");
+    // The drop-down list first: on Linux its name is the item it shows, so the label is the way.
+    QTest::newRow("Data Coding Mode") << 129 << 1049 << QStringLiteral("Data Coding Mode");
+    QTest::newRow("UID") << 129 << 1068 << QStringLiteral("UID");
+    QTest::newRow("Number of Blocks") << 129 << 1066 << QStringLiteral("Number of Blocks");
+    QTest::newRow("Data") << 129 << 1065 << QStringLiteral("Data");
+}
+
+void AccessibilityTest::labelLeadsToItsControl() {
+    QFETCH(int, templateId);
+    QFETCH(int, controlId);
+    QFETCH(QString, label);
+    ToolFixture tool(kSteadyTimeouts);
+    tool.AddBoard(9, {}, Unpaced());
+    MainWindow& window = tool.CreateMainWindow();
+    QWidget* widget = TemplateDialog(window, templateId)->Control(controlId);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QStringList labels;
+    for (const auto& [other, relation] : accessible->relations(QAccessible::Label))
+        labels << other->text(QAccessible::Name);
+    QCOMPARE(labels, QStringList{label});
+}
+
+void AccessibilityTest::pagesAreNamedByTheirTabs() {
+    ToolFixture tool(kSteadyTimeouts);
+    tool.AddBoard(9, {}, Unpaced());
+    MainWindow& window = tool.CreateMainWindow();
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.Tabs().Page(0))->text(QAccessible::Name),
+             QStringLiteral("15693"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.Tabs().Page(1))->text(QAccessible::Name),
+             QStringLiteral("Find tags"));
 }
 
 QTEST_MAIN(AccessibilityTest)
