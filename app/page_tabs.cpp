@@ -69,9 +69,9 @@ void PageTabs::LayoutPages() {
 }
 
 void PageTabs::OnLButtonDown(QMouseEvent* event) {
-    QMouseEvent onStrip(event->type(), m_strip->mapFrom(this, mapFromGlobal(event->globalPosition())),
-                        event->globalPosition(), event->button(), event->buttons(),
-                        event->modifiers());
+    QMouseEvent onStrip(
+        event->type(), m_strip->mapFrom(this, mapFromGlobal(event->globalPosition())),
+        event->globalPosition(), event->button(), event->buttons(), event->modifiers());
     m_strip->DefaultMousePress(&onStrip);
     if (m_strip->currentIndex() == m_currentPage || m_strip->currentIndex() < 0)
         return;

@@ -68,12 +68,11 @@ LineTime LineTimeOf(const QStringList& texts) {
     for (const QString& text : texts) {
         if (text.startsWith(QLatin1String("--> ")) || text.startsWith(QLatin1String("<-- ")))
             characters += text.size() - 4;
-        if (text.startsWith(QLatin1String("<-- ")) ||
-            text == QLatin1String("*** Read TIMEOUT ***"))
+        if (text.startsWith(QLatin1String("<-- ")) || text == QLatin1String("*** Read TIMEOUT ***"))
             ++line.reads;
     }
-    line.seconds =
-        characters / kLineCharactersPerSecond + line.reads * g_commandTimeouts.readInterval / 1000.0;
+    line.seconds = characters / kLineCharactersPerSecond +
+                   line.reads * g_commandTimeouts.readInterval / 1000.0;
     return line;
 }
 
@@ -130,6 +129,8 @@ int main(int argc, char** argv) {
         page->OnTimer(TagFinderPage::kSearchTimer);
         const double elapsed = MonotonicSeconds() - start;
         QCoreApplication::processEvents();
+        // The board's record of frames lives in this process too; it is not the tool's memory.
+        board.ClearPayloads();
         const LineTime line = LineTimeOf(log.NewTexts());
         if (line.reads != 6 || !ground.Boxes().isEmpty()) {
             std::fprintf(stderr, "bench_tick: tick %d made %d reads%s\n", tick, line.reads,

@@ -169,6 +169,8 @@ int main(int argc, char* argv[]) {
             board.Unplug();
             return 0;
         }
+        // Nobody here reads the board's record of frames; an all-day session must not grow it.
+        board.ClearPayloads();
     }
     std::printf("talven-reader-sim: COM%d unplugged\n", options->comNumber);
     std::fflush(stdout);

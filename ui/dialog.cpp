@@ -98,8 +98,7 @@ void Dialog::BuildControls() {
             continue;
         if (spec.kind == ControlKind::TabStrip) {
             widget->setParent(this);
-            widget->setGeometry(
-                DialogUnitsToPixels(spec.x, spec.y, spec.cx, spec.cy, m_units));
+            widget->setGeometry(DialogUnitsToPixels(spec.x, spec.y, spec.cx, spec.cy, m_units));
             widget->setAccessibleName(AccessibleNameOf(spec));
             if (spec.style & kNoTabStop)
                 widget->setFocusPolicy(Qt::ClickFocus);
@@ -119,7 +118,6 @@ void Dialog::BuildControls() {
     }
     LinkLabelsToControls(*this);
 }
-
 
 QWidget* Dialog::CreateCustomControl(const ControlSpec&) {
     return nullptr;

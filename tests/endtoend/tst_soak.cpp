@@ -41,8 +41,9 @@ void SoakTest::thousandTicks() {
     ToolFixture tool(kSoakTimeouts);
     BoardFaults unpaced;
     unpaced.pacing = false;
-    tool.AddBoard(3, *BoardScenario::FromFile(QStringLiteral(TALVEN_SCENARIOS "/demo.json"), nullptr),
-                  unpaced);
+    SimulatedBoard& board = tool.AddBoard(
+        3, *BoardScenario::FromFile(QStringLiteral(TALVEN_SCENARIOS "/demo.json"), nullptr),
+        unpaced);
     MainWindow& window = tool.CreateMainWindow();
     auto* page = static_cast<TagFinderPage*>(window.Tabs().Page(1));
     page->OnRunStop();
@@ -52,6 +53,8 @@ void SoakTest::thousandTicks() {
     for (int tick = 1; tick <= 1000; ++tick) {
         page->OnTimer(TagFinderPage::kSearchTimer);
         QCoreApplication::processEvents();
+        // The board's record of frames lives in this process too; it is not the tool's memory.
+        board.ClearPayloads();
         if (tick == 10)
             afterTenth = ResidentBytes();
     }
