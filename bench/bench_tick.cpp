@@ -94,7 +94,9 @@ int main(int argc, char** argv) {
     BenchGround ground;
     if (ticks < 10 || !scenario || !ground.IsValid()) {
         std::fprintf(stderr, "bench_tick: %s\n",
-                     qPrintable(ticks < 10 ? QStringLiteral("at least 10 ticks") : error));
+                     qPrintable(ticks < 10        ? QStringLiteral("at least 10 ticks")
+                                : error.isEmpty() ? QStringLiteral("no temporary directory")
+                                                  : error));
         return 2;
     }
     SimulatedBoard board(*scenario);

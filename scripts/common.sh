@@ -5,6 +5,9 @@ TALVEN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALVEN_BUILD=$TALVEN_ROOT/build
 TALVEN_BASE_PACKAGES=(build-essential cmake ninja-build qt6-base-dev)
 TALVEN_X_PACKAGES=(xvfb xauth)
+# The fuzzing in the test command: Clang and its libFuzzer runtime.
+TALVEN_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+TALVEN_FUZZ_COMPILER=clang++-14
 
 section() {
     printf '\n== %s\n' "$*"
@@ -37,7 +40,8 @@ ensure_packages() {
         "${missing[@]}" || die "apt-get install failed"
 }
 
-# Configures a build tree (when its settings differ) and builds the given targets, or all.
+# Configures a build tree (when its settings differ) and builds the given targets, or all, with
+# TALVEN_JOBS parallel jobs (default: one per processor).
 #   build_tree DIR "CMAKE ARGS..." [TARGET...]
 build_tree() {
     local dir=$1 args=$2
@@ -54,7 +58,7 @@ build_tree() {
     }
     local targets=()
     [ $# -gt 0 ] && targets=(--target "$@")
-    cmake --build "$dir" -j"$(nproc)" "${targets[@]}" || die "building $dir failed"
+    cmake --build "$dir" -j"${TALVEN_JOBS:-$(nproc)}" "${targets[@]}" || die "building $dir failed"
 }
 
 # The main build: what the tests run on and what the run command starts.

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds and runs the tests twice, once in the
-# main build (warnings are errors) and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# main build (warnings are errors) and once with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and fuzzes the reply readers with libFuzzer (Clang, ASan + UBSan) for a bounded time.
 #   bash scripts/test.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${TALVEN_BASE_PACKAGES[@]}"
+ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_FUZZ_PACKAGES[@]}"
+
+FUZZ_SECONDS=20
+FUZZ_BUILD=$TALVEN_ROOT/build-fuzz
+FUZZ_TARGET=fuzz_iso15693_decoders_libfuzzer
 
 # The headers tell how long the run has taken so far.
 section() {
@@ -20,13 +25,56 @@ run_tests() {
     (cd "$dir" && ctest --output-on-failure -j"$(($(nproc) * 2))") || die "tests failed in $dir"
 }
 
+# The fuzz target, built on one processor with Clang.
+build_fuzz() {
+    # shellcheck disable=SC2034 # read by build_tree
+    local TALVEN_JOBS=1
+    build_tree "$FUZZ_BUILD" \
+        "-DCMAKE_CXX_COMPILER=$TALVEN_FUZZ_COMPILER -DCMAKE_BUILD_TYPE=RelWithDebInfo" "$FUZZ_TARGET"
+}
+
+# Fuzzes from the seed corpus of real board replies; a crash, a sanitizer report or a failed
+# check ends the run with a non-zero status.
+run_fuzz() {
+    local found=$FUZZ_BUILD/corpus
+    rm -rf "$found" && mkdir -p "$found"
+    "$FUZZ_BUILD/tests/iso15693/$FUZZ_TARGET" -max_total_time="$FUZZ_SECONDS" \
+        -print_final_stats=1 "$found" "$TALVEN_ROOT/tests/iso15693/fuzz_corpus"
+}
+
+# Waits for a background step; shows its log's gist, or its end when it failed.
+finish() {
+    local pid=$1 log=$2 what=$3 status=0
+    wait "$pid" || status=$?
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$log"
+        die "$what failed (see $log)"
+    fi
+    grep -E '^(Done|stat::)' "$log" || true
+}
+
+# A failure stops the whole command, background steps included.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+
 section "Main build (build/, warnings are errors)"
 build_tree "$TALVEN_BUILD" "$TALVEN_MAIN_BUILD_ARGS"
+# The suites mostly wait on the line, so the fuzz target is built beside them, and fuzzed beside
+# the sanitizer suites.
+mkdir -p "$FUZZ_BUILD"
+build_fuzz >"$FUZZ_BUILD/build.log" 2>&1 &
+fuzz_build_pid=$!
 run_tests "$TALVEN_BUILD"
+section "Fuzz build (build-fuzz/, Clang, libFuzzer + ASan + UBSan)"
+finish "$fuzz_build_pid" "$FUZZ_BUILD/build.log" "building the fuzz target"
 
 section "Sanitizer build (build-asan/, ASan + UBSan)"
 # Only what the tests run: the programs and benchmarks were built and checked above.
 build_tree "$TALVEN_ROOT/build-asan" "-DCMAKE_BUILD_TYPE=Debug -DTALVEN_SANITIZE=ON" talven_tests
-run_tests "$TALVEN_ROOT/build-asan"
 
-section "All tests passed in both builds (${SECONDS} s)"
+run_fuzz >"$FUZZ_BUILD/fuzz.log" 2>&1 &
+fuzz_pid=$!
+run_tests "$TALVEN_ROOT/build-asan"
+section "Fuzzing the reply readers (${FUZZ_SECONDS} s)"
+finish "$fuzz_pid" "$FUZZ_BUILD/fuzz.log" "fuzzing"
+
+section "All tests passed in both builds and the fuzzing found nothing (${SECONDS} s)"
