@@ -6,13 +6,13 @@ namespace {
 
 constexpr int IDOK = 1;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlSpec kAboutBoxControls[] = {
     {kNoControlId, ControlKind::Icon, "", 11, 17, 20, 20, 0, "Talven icon"},
     {kNoControlId, ControlKind::Label, "Talven Version 1.0", 40, 10, 119, 8},
     {IDOK, ControlKind::PushButton, "OK", 178, 7, 50, 14, kFirstOfGroup | kDefaultButton},
 };
 
-const DialogTemplate kAboutBoxTemplate{100, "About Talven", 235, 55, kControls};
+const DialogTemplate kAboutBoxTemplate{100, "About Talven", 235, 55, kAboutBoxControls};
 
 } // namespace
 
