@@ -100,6 +100,16 @@ QByteArray ControlRowName(const DialogTemplate& dialogTemplate, qsizetype index)
     return name.toUtf8();
 }
 
+void AddControlRows() {
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("index");
+    for (const DialogTemplate* dialogTemplate : Templates()) {
+        for (qsizetype i = 0; i < qsizetype(dialogTemplate->controls.size()); ++i)
+            QTest::newRow(ControlRowName(*dialogTemplate, i).constData())
+                << dialogTemplate->id << int(i);
+    }
+}
+
 void ClickControl(QWidget* widget) {
     QPoint at = widget->rect().center();
     if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))

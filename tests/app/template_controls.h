@@ -24,6 +24,10 @@ bool IsOfKind(const QWidget* widget, const ControlSpec& spec);
 // A data row name such as "129 #3 1033 Write Single Block".
 QByteArray ControlRowName(const DialogTemplate& dialogTemplate, qsizetype index);
 
+// Test data with the columns "templateId" and "index": one row for every control of the three
+// templates.
+void AddControlRows();
+
 // Clicks a control where a user would: the box of a check box or radio button, the middle of
 // anything else.
 void ClickControl(QWidget* widget);

@@ -48,13 +48,7 @@ private slots:
 };
 
 void AccessibilityTest::controlIsNamed_data() {
-    QTest::addColumn<int>("templateId");
-    QTest::addColumn<int>("index");
-    for (const DialogTemplate* dialogTemplate : Templates()) {
-        for (qsizetype i = 0; i < qsizetype(dialogTemplate->controls.size()); ++i)
-            QTest::newRow(ControlRowName(*dialogTemplate, i).constData())
-                << dialogTemplate->id << int(i);
-    }
+    AddControlRows();
 }
 
 void AccessibilityTest::controlIsNamed() {

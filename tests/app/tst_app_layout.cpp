@@ -250,13 +250,7 @@ void LayoutTest::templatesHaveNoOtherControls() {
 }
 
 void LayoutTest::widgetBuiltFromTemplate_data() {
-    QTest::addColumn<int>("templateId");
-    QTest::addColumn<int>("index");
-    for (const DialogTemplate* dialogTemplate : Templates()) {
-        for (qsizetype i = 0; i < qsizetype(dialogTemplate->controls.size()); ++i)
-            QTest::newRow(ControlRowName(*dialogTemplate, i).constData())
-                << dialogTemplate->id << int(i);
-    }
+    AddControlRows();
 }
 
 void LayoutTest::widgetBuiltFromTemplate() {

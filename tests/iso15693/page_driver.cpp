@@ -138,6 +138,12 @@ QStringList PageDriver::UidEntries() const {
     return entries;
 }
 
+BoardScenario OneTag() {
+    BoardScenario scenario;
+    scenario.iso15693.push_back(BoardScenario::MakeTag(0xE007000012345678ull));
+    return scenario;
+}
+
 MainWindow& OpenOverBoard(ToolFixture& tool, SimulatedBoard& board) {
     MainWindow& window = tool.CreateMainWindow();
     board.SetFaults({});

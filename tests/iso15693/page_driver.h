@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/board_faults.h"
+#include "sim/board_scenario.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,9 @@ private:
 // For a board that discovery must find also on a loaded machine: replies in one burst. A probe
 // read ends 3 ms after a byte, which a reply paced by a held-up board thread can exceed.
 inline constexpr BoardFaults kBurstReplies{.pacing = false};
+
+// A field with one ISO 15693 tag, UID E007000012345678.
+BoardScenario OneTag();
 
 // Opens the main window over a board plugged in with kBurstReplies, so its discovery finds the
 // board, then has the board pace its replies at the line rate again.

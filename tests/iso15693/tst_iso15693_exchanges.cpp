@@ -9,16 +9,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-namespace {
-
-BoardScenario OneTag() {
-    BoardScenario scenario;
-    scenario.iso15693.push_back(BoardScenario::MakeTag(0xE007000012345678ull));
-    return scenario;
-}
-
-} // namespace
-
 class Iso15693ExchangesTest : public QObject {
     Q_OBJECT
 private slots:

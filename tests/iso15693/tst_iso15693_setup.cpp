@@ -16,12 +16,6 @@ namespace {
 
 const QString kPort = QStringLiteral("COM3");
 
-BoardScenario OneTag() {
-    BoardScenario scenario;
-    scenario.iso15693.push_back(BoardScenario::MakeTag(0xE007000012345678ull));
-    return scenario;
-}
-
 } // namespace
 
 class Iso15693SetupTest : public QObject {
