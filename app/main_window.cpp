@@ -2,6 +2,7 @@
 
 #include "about_box.h"
 #include "app_icon.h"
+#include "link/blocking_call.h"
 #include "link/reader_commands.h"
 #include "link/reader_discovery.h"
 #include "link/reader_link.h"
@@ -11,25 +12,32 @@
 #include "log/log_line_format.h"
 #include "main_window_template.h"
 #include "string_resources.h"
+#include "ui/handler_wait.h"
 #include "ui/message_box.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTime>
 
-MainWindow::MainWindow()
-    : Dialog(kMainWindowTemplate), m_pageTabs(*this), m_icon(AppIcon()) {
+MainWindow::MainWindow() : Dialog(kMainWindowTemplate), m_pageTabs(*this), m_icon(AppIcon()) {
     OnClicked(IDC_EXIT, [this] { OnExit(); });
     OnClicked(IDC_CLEAR_LOG, [this] { OnClearLog(); });
     OnClicked(IDC_SELECT_PORT, [this] { OnSelectPort(); });
     OnClicked(IDC_AGC_ON, [this] { OnAgcOn(); });
     OnClicked(IDC_MAIN_CHANNEL_AM, [this] { OnMainChannelAm(); });
     OnClicked(IDC_ENABLE_TRF, [this] { OnEnableTrf(); });
+    // While an exchange waits for the reader, the windows keep drawing.
+    SetBlockingCallRunner(&WaitWithWindowsDrawn);
 }
 
 MainWindow::~MainWindow() {
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+    SetBlockingCallRunner(nullptr);
+}
+
+void MainWindow::ShowError(const QString& text) {
+    ShowMessageBox(this, text);
 }
 
 QWidget* MainWindow::CreateCustomControl(const ControlSpec& spec) {

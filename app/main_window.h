@@ -21,7 +21,7 @@ public:
     void LogLine(const QString& text) override;
     void PauseLogBox() override { m_logBoxPaused = 1; }
     void ResumeLogBox() override { m_logBoxPaused = 0; }
-    QWidget* MessageOwner() override { return this; }
+    void ShowError(const QString& text) override;
     void ShowProtocolDefaults() override;
 
     void OnExit();

@@ -1,10 +1,7 @@
 #include "tag_finder_page.h"
 
-#include "link/reader_link.h"
+#include "finder/search_cycle.h"
 #include "log/traffic_log.h"
-#include "search_14443a.h"
-#include "search_14443b.h"
-#include "search_15693.h"
 #include "tag_finder_page_template.h"
 
 int g_indicatorFrame = 0;
@@ -41,9 +38,9 @@ void TagFinderPage::DoDataExchange(DataExchange& dx) {
 
 void TagFinderPage::OnRunStop() {
     UpdateData(true);
-    if (g_tagSearchRunning == 1) {
+    if (TagSearchRunning()) {
         g_mainWindow->ResumeLogBox();
-        g_tagSearchRunning = 0;
+        StopTagSearch();
         m_runButton.SetWindowText(QStringLiteral("Run"));
         m_activityLabel.ShowWindow(SW_HIDE);
         for (QString* text : {&m_count15693, &m_uids15693, &m_count14443A, &m_uids14443A,
@@ -54,7 +51,7 @@ void TagFinderPage::OnRunStop() {
         return;
     }
     g_mainWindow->PauseLogBox();
-    g_tagSearchRunning = 1;
+    StartTagSearch();
     m_runButton.SetWindowText(QStringLiteral("Stop"));
     m_activityLabel.ShowWindow(SW_SHOWNA);
     UpdateData(false);
@@ -79,33 +76,30 @@ void TagFinderPage::OnTimer(int id) {
 }
 
 void TagFinderPage::Tick() {
-    const int runningAtStart = g_tagSearchRunning;
     const int frame = g_indicatorFrame;
     g_indicatorFrame = (frame + 1) % kIndicatorFrameCount;
     UpdateData(true);
-    struct Protocol {
-        int& use;
-        SearchStep search;
-        QString& count;
-        QString& ids;
+    const auto texts = [this](SearchProtocol protocol) -> std::pair<QString&, QString&> {
+        switch (protocol) {
+        case SearchProtocol::Iso15693:
+            return {m_count15693, m_uids15693};
+        case SearchProtocol::Iso14443A:
+            return {m_count14443A, m_uids14443A};
+        case SearchProtocol::Iso14443B:
+            break;
+        }
+        return {m_count14443B, m_pupis14443B};
     };
-    const Protocol protocols[] = {
-        {m_use15693, Search15693, m_count15693, m_uids15693},
-        {m_use14443A, Search14443A, m_count14443A, m_uids14443A},
-        {m_use14443B, Search14443B, m_count14443B, m_pupis14443B},
-    };
-    for (const Protocol& protocol : protocols) {
-        if (protocol.use == 0)
-            continue;
-        // Stop pressed while a message box of this tick was open ends the tick here.
-        if (runningAtStart == 1 && g_tagSearchRunning == 0)
-            return;
-        m_activityLabel.SetWindowText(kIndicatorFrames[frame]);
-        UpdateData(false);
-        IdList ids;
-        protocol.search(ids);
-        protocol.ids = ids.Ids().join(QStringLiteral("\r\n"));
-        protocol.count = QString::number(ids.Count());
-        UpdateData(false);
-    }
+    RunSearchTick(
+        {m_use15693 != 0, m_use14443A != 0, m_use14443B != 0},
+        [this, frame](SearchProtocol) {
+            m_activityLabel.SetWindowText(kIndicatorFrames[frame]);
+            UpdateData(false);
+        },
+        [this, &texts](const SearchStepResult& result) {
+            auto [count, ids] = texts(result.protocol);
+            ids = IdListText(result.ids);
+            count = QString::number(result.ids.Count());
+            UpdateData(false);
+        });
 }

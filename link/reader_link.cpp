@@ -1,35 +1,51 @@
 #include "reader_link.h"
 
+#include "blocking_call.h"
 #include "host_frame.h"
 #include "log/traffic_log.h"
 #include "reader_commands.h"
 #include "serial_port.h"
-#include "ui/busy_cursor.h"
+
+#include <utility>
 
 int topEnableTRF = 1;
 int g_tagSearchRunning = 0;
+
+namespace {
+
+const QString kReadTimeout = QStringLiteral("*** Read TIMEOUT ***");
+
+// Why the last SendCommand sent nothing. The read that follows a refused command has no reply
+// to wait for.
+enum class Refusal { None, Refused, NoPort };
+Refusal g_lastRefusal = Refusal::None;
+
+int Refuse(Refusal why) {
+    g_lastRefusal = why;
+    return 1;
+}
+
+} // namespace
 
 int SendCommand(const QString& command, int closeAfterWrite) {
     const QByteArray payload = PayloadBytes(command);
     if (topEnableTRF == 0 && payload != kDisableTrf) {
         ReportError(QStringLiteral("Enable TRF7960"));
-        return 1;
+        return Refuse(Refusal::Refused);
     }
     if (payload.size() >= kPayloadLimit) {
         ReportError(QStringLiteral("Output buffer overflow at ") +
                     QString::fromLatin1(payload.left(kPayloadLimit)));
-        return 1;
+        return Refuse(Refusal::Refused);
     }
     const QByteArray frame = BuildHostFrame(payload);
     Log(QStringLiteral("--> ") + QString::fromLatin1(frame));
     SerialLine* port = OpenPort();
     if (!port)
-        return 1;
-    long written;
-    {
-        BusyCursor busy;
-        written = port->Write(frame.constData(), frame.size());
-    }
+        return Refuse(Refusal::NoPort);
+    g_lastRefusal = Refusal::None;
+    const long written =
+        RunBlockingCall([port, &frame] { return port->Write(frame.constData(), frame.size()); });
     if (written != frame.size())
         Log(QStringLiteral("*** Write to port failed ***"));
     if (closeAfterWrite == 1)
@@ -38,19 +54,29 @@ int SendCommand(const QString& command, int closeAfterWrite) {
 }
 
 int ReadReply(QString& reply, int maxBytes) {
+    const Refusal refusal = std::exchange(g_lastRefusal, Refusal::None);
+    if (refusal == Refusal::Refused) {
+        // Nothing went out, so nothing can come back: end at once, with the usual line.
+        reply.clear();
+        Log(kReadTimeout);
+        return 0;
+    }
     SerialLine* port = OpenPort();
     if (!port)
         return 0;
-    QByteArray bytes(qMax(maxBytes, 0), '\0');
-    long received;
-    {
-        BusyCursor busy;
-        received = port->Read(bytes.data(), bytes.size());
+    if (refusal == Refusal::NoPort) {
+        // The port opened only now; the command before this read never reached the reader.
+        reply.clear();
+        Log(kReadTimeout);
+        return 0;
     }
+    QByteArray bytes(qMax(maxBytes, 0), '\0');
+    long received =
+        RunBlockingCall([port, &bytes] { return port->Read(bytes.data(), bytes.size()); });
     QString text;
     if (received <= 0) {
         received = 0;
-        Log(QStringLiteral("*** Read TIMEOUT ***"));
+        Log(kReadTimeout);
     } else {
         // The text ends at a zero byte; the count still holds every byte received.
         const qsizetype zero = bytes.left(received).indexOf('\0');

@@ -18,7 +18,8 @@ int SendCommand(const QString& command, int closeAfterWrite);
 // Reads one reply of at most maxBytes bytes under the port's time-outs and logs it.
 // The reply text ends at the first zero byte and holds at most maxBytes - 1 characters.
 // Returns the number of bytes received; 0 on a time-out, a failed read, or no port
-// (the reply is then empty, or unchanged when no port could be opened).
+// (the reply is then empty, or unchanged when no port could be opened). After a SendCommand
+// that sent nothing it returns at once: no reply can come to a command never sent.
 int ReadReply(QString& reply, int maxBytes);
 
 // Puts AGC off and the main receive channel on AM again at the end of a protocol set-up.

@@ -1,6 +1,6 @@
 #include "traffic_log.h"
 
-#include "ui/message_box.h"
+#include "repeated_errors.h"
 
 LogWindow* g_mainWindow = nullptr;
 
@@ -12,6 +12,7 @@ void Log(const QString& text) {
 void ReportError(const QString& text) {
     if (!g_mainWindow)
         return;
-    ShowMessageBox(g_mainWindow->MessageOwner(), text);
+    if (ShouldShowError(text))
+        g_mainWindow->ShowError(text);
     g_mainWindow->LogLine(text);
 }

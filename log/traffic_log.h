@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 // What the traffic log needs of the window that shows it. The main window implements it;
 // lower layers reach it through g_mainWindow without depending on the window itself.
 class LogWindow {
@@ -14,8 +12,9 @@ public:
     // While paused, new lines go to the log file only.
     virtual void PauseLogBox() = 0;
     virtual void ResumeLogBox() = 0;
-    // The window that owns the error message boxes.
-    virtual QWidget* MessageOwner() = 0;
+    // Shows an error the operator must see (a message box over the window) and returns once
+    // the operator has dismissed it.
+    virtual void ShowError(const QString& text) = 0;
 
 protected:
     ~LogWindow() = default;
@@ -28,5 +27,6 @@ extern LogWindow* g_mainWindow;
 void Log(const QString& text);
 
 // A message box over the main window (captioned with the application's name); once the
-// operator has closed it, the same text as a log line.
+// operator has closed it, the same text as a log line. A repeat that is quieted (see
+// repeated_errors.h) is only logged.
 void ReportError(const QString& text);

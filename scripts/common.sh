@@ -3,7 +3,7 @@
 
 TALVEN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALVEN_BUILD=$TALVEN_ROOT/build
-TALVEN_BASE_PACKAGES=(build-essential cmake ninja-build qt6-base-dev)
+TALVEN_BASE_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-base-private-dev)
 TALVEN_X_PACKAGES=(xvfb xauth)
 # The fuzzing in the test command: Clang and its libFuzzer runtime.
 TALVEN_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -2,11 +2,13 @@
 
 #include "control_builder.h"
 #include "data_exchange.h"
+#include "handler_wait.h"
 #include "message_box.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -215,6 +217,7 @@ void Dialog::KillTimer(int id) {
         return;
     killTimer(found->second);
     m_timers.erase(found);
+    m_timersDue.erase(id);
 }
 
 void Dialog::OnTimer(int) {}
@@ -222,11 +225,56 @@ void Dialog::OnTimer(int) {}
 void Dialog::timerEvent(QTimerEvent* event) {
     for (const auto& [id, qtId] : m_timers) {
         if (qtId == event->timerId()) {
-            OnTimer(id);
+            TimerFellDue(id);
             return;
         }
     }
     QDialog::timerEvent(event);
+}
+
+void Dialog::TimerFellDue(int id) {
+    if (!HandlerIsWaiting()) {
+        DeliverTimer(id);
+        return;
+    }
+    // However often it falls due meanwhile, it fires once.
+    const bool first = m_timersDue.empty();
+    m_timersDue.insert(id);
+    if (first)
+        AfterHandlerWait(this, [this] {
+            // Posted, so it comes after the waiting handler has returned (or at its next wait).
+            QMetaObject::invokeMethod(
+                this, [this] { DeliverDueTimers(); }, Qt::QueuedConnection);
+        });
+}
+
+void Dialog::DeliverDueTimers() {
+    if (m_timersDue.empty())
+        return;
+    if (HandlerIsWaiting()) {
+        AfterHandlerWait(this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { DeliverDueTimers(); }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    const std::set<int> due = std::exchange(m_timersDue, {});
+    for (int id : due) {
+        if (HasTimer(id))
+            DeliverTimer(id);
+    }
+}
+
+void Dialog::DeliverTimer(int id) {
+    // Input that came while the window thread was busy goes first, as it would before a
+    // low-priority platform timer; the timer fires after it unless a handler killed it.
+    if (m_deliveringTimer)
+        return;
+    m_deliveringTimer = true;
+    QCoreApplication::processEvents();
+    m_deliveringTimer = false;
+    if (HasTimer(id))
+        OnTimer(id);
 }
 
 void Dialog::OnClicked(int id, std::function<void()> handler) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class DataExchange;
@@ -42,7 +43,9 @@ public:
     // name.
     void MessageBox(const QString& text, const QString& caption = QString());
 
-    // One window timer per id; setting it again restarts it.
+    // One window timer per id; setting it again restarts it. Like a low-priority platform timer,
+    // it yields to input queued before it, and it never fires inside a handler that waits for
+    // the reader: one that falls due meanwhile fires once when that handler has returned.
     void SetTimer(int id, int intervalMs);
     void KillTimer(int id);
     bool HasTimer(int id) const { return m_timers.count(id) != 0; }
@@ -81,6 +84,9 @@ private:
     void BuildControls();
     void Connect(const Route& route);
     bool IsChild() const;
+    void TimerFellDue(int id);
+    void DeliverDueTimers();
+    void DeliverTimer(int id);
 
     const DialogTemplate& m_template;
     DialogBaseUnits m_units;
@@ -89,5 +95,7 @@ private:
     std::vector<std::vector<QRadioButton*>> m_radioGroups;
     std::map<int, int> m_radioGroupOfId;
     std::map<int, int> m_timers; // our id -> Qt's timer id
+    std::set<int> m_timersDue;   // fell due while a handler waited
+    bool m_deliveringTimer = false;
     std::vector<Route> m_pendingRoutes;
 };

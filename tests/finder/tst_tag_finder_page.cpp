@@ -9,11 +9,15 @@
 #include "iso15693/iso15693_page_template.h"
 #include "iso15693/iso15693_request.h"
 #include "link/reader_link.h"
+#include "tests/support/operator_input.h"
 #include "tests/support/tool_fixture.h"
 
 #include <QEventLoop>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -78,7 +82,9 @@ private slots:
     void indicatorContinuesAcrossStopAndRun();
     void foreignTimerIdsDoNothing();
     void switchingToIso15693PageKeepsSearching();
-    void unopenablePortShowsOneBoxAtATime();
+    void linkFailureShownOncePerRun_data();
+    void linkFailureShownOncePerRun();
+    void stopDuringFirstTickEndsAfterIt();
     void searchLeavesIso15693PageReady();
     void silentBoardShowsNothingFound();
 };
@@ -315,61 +321,92 @@ void TagFinderPageTest::switchingToIso15693PageKeepsSearching() {
     QCOMPARE(ControlText(page, IDC_COUNT_15693), QStringLiteral("3"));
 }
 
-void TagFinderPageTest::unopenablePortShowsOneBoxAtATime() {
-    // What the boxes saw while they were open.
-    int open = 0;
-    int mostOpen = 0;
-    int timerEventsWhileOpen = 0;
-    int ticksWhileOpen = 0;
-    QStringList indicatorAtBox;
+void TagFinderPageTest::linkFailureShownOncePerRun_data() {
+    QTest::addColumn<bool>("unplug"); // else the operator clears "Enable TRF7960"
+    QTest::newRow("board unplugged") << true;
+    QTest::newRow("reader disabled") << false;
+}
 
+// The operator's path: the search runs, the reader fails, one box is read and answered, the
+// search goes on quietly, and Stop, clicked whenever the operator gets to it, ends it.
+void TagFinderPageTest::linkFailureShownOncePerRun() {
+    QFETCH(bool, unplug);
     ToolFixture tool;
-    tool.AddBoard(3, MixedField());
-    MainWindow& window = CreateWindowOn(tool, QStringLiteral("COM7"));
+    SimulatedBoard& board = tool.AddBoard(3, MixedField());
+    MainWindow& window = CreateWindowOn(tool, QStringLiteral("COM3"));
     QVERIFY(ShowPage(window, 1));
     TagFinderPage& page = *FinderPage(window);
-    TimerEventWatch watch(page);
-    tool.boxes.clear();
-    tool.onBox = [&](const ShownBox&) {
-        mostOpen = qMax(mostOpen, ++open);
-        indicatorAtBox << ControlText(page, IDC_ACTIVITY);
-        const int frame = g_indicatorFrame;
-        const qsizetype lines = tool.LogFileLines().size();
-        const int events = watch.events;
-        // The operator takes a while to answer. Qt does not fire a timer again while its event
-        // is still being handled, as a modal loop would; post one in its place (once, so that a
-        // tick started inside a box cannot nest boxes without end).
-        if (open == 1)
-            QCoreApplication::postEvent(&page, new QTimerEvent(watch.lastTimerId));
-        QEventLoop loop;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        loop.exec();
-        timerEventsWhileOpen += watch.events - events;
-        if (g_indicatorFrame != frame || tool.LogFileLines().size() != lines)
-            ++ticksWhileOpen;
-        --open;
-    };
+    BoxAnswerer operatorAtBoxes;
+    const OperatorClick runStop(page.Control(IDC_RUN_STOP));
+    const OperatorClick enableTrf(window.Control(IDC_ENABLE_TRF));
+    const QString error =
+        unplug ? QStringLiteral("Failed to open port COM3") : QStringLiteral("Enable TRF7960");
 
-    Click(page.Control(IDC_RUN_STOP));
-    QTRY_VERIFY_WITH_TIMEOUT(tool.boxes.size() >= 6, kTickWaitMs);
+    runStop.Queue();
+    QTRY_COMPARE_WITH_TIMEOUT(ControlText(page, IDC_COUNT_14443B), QStringLiteral("2"),
+                              kTickWaitMs);
+    if (unplug)
+        board.Unplug();
+    else
+        enableTrf.Queue();
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.answered, QStringList{error}, kTickWaitMs);
+    // The search goes on, each failure logged and none shown again.
+    const int logged = int(tool.LogFileTexts().count(error));
+    QTRY_VERIFY_WITH_TIMEOUT(tool.LogFileTexts().count(error) >= logged + 6, kTickWaitMs);
     QCOMPARE(g_tagSearchRunning, 1);
-    QCOMPARE(ControlText(page, IDC_RUN_STOP), QStringLiteral("Stop"));
-    QVERIFY(page.HasTimer(TagFinderPage::kSearchTimer));
     QCOMPARE(GroupTexts(page), QStringList({"0", "", "0", "", "0", ""}));
-    Click(page.Control(IDC_RUN_STOP));
-    const qsizetype shown = tool.boxes.size();
-    QTest::qWait(3 * TagFinderPage::kSearchPeriodMs);
-    QCOMPARE(tool.boxes.size(), shown);
 
-    QCOMPARE(mostOpen, 1);
-    QVERIFY(timerEventsWhileOpen > 0);
-    QCOMPARE(ticksWhileOpen, 0);
-    // Each tick reports once per protocol, all under the frame of that tick.
-    QCOMPARE(shown % 3, 0);
-    for (int i = 0; i < shown; ++i) {
-        QCOMPARE(tool.boxes[i].text, QStringLiteral("Failed to open port COM7"));
-        QCOMPARE(indicatorAtBox[i], kIndicatorFrames[(i / 3) % 5]);
-    }
+    // The reader back: the search finds the tags again, and a new failure is told again.
+    if (unplug)
+        QVERIFY(board.Plug(tool.PortDir(), 3));
+    else
+        enableTrf.Queue();
+    QTRY_COMPARE_WITH_TIMEOUT(ControlText(page, IDC_COUNT_14443B), QStringLiteral("2"),
+                              kTickWaitMs);
+    if (unplug)
+        board.Unplug();
+    else
+        enableTrf.Queue();
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.answered, QStringList({error, error}), kTickWaitMs);
+
+    runStop.Queue();
+    QTRY_COMPARE_WITH_TIMEOUT(g_tagSearchRunning, 0, kTickWaitMs);
+    QCOMPARE(ControlText(page, IDC_RUN_STOP), QStringLiteral("Run"));
+    QVERIFY(!page.HasTimer(TagFinderPage::kSearchTimer));
+    const int linesAtStop = int(tool.LogFileLines().size());
+    QTest::qWait(5 * TagFinderPage::kSearchPeriodMs);
+    QCOMPARE(int(tool.LogFileLines().size()), linesAtStop);
+    QCOMPARE(operatorAtBoxes.answered, QStringList({error, error}));
+}
+
+// A click made while a tick waits for the reader is handled when that tick ends, before any
+// further tick.
+void TagFinderPageTest::stopDuringFirstTickEndsAfterIt() {
+    ToolFixture tool;
+    BoardFaults slow;
+    slow.latencyMs = 150;
+    SimulatedBoard& board = tool.AddBoard(3, MixedField(), slow);
+    MainWindow& window = CreateWindowOn(tool, QStringLiteral("COM3"));
+    QVERIFY(ShowPage(window, 1));
+    TagFinderPage& page = *FinderPage(window);
+    board.ClearPayloads();
+    const OperatorClick runStop(page.Control(IDC_RUN_STOP));
+
+    runStop.Queue();
+    QVERIFY(RunEventLoopUntil([] { return g_tagSearchRunning == 1; }, kTickWaitMs));
+    // The operator changes their mind while the first tick waits for its first reply.
+    std::atomic<bool> clicked{false};
+    std::thread operatorHand([&] {
+        if (board.WaitForPayloads(2, kTickWaitMs))
+            runStop.Queue();
+        clicked = true;
+    });
+    QVERIFY(RunEventLoopUntil([&] { return clicked && g_tagSearchRunning == 0; }, kTickWaitMs));
+    operatorHand.join();
+    QCOMPARE(ControlText(page, IDC_RUN_STOP), QStringLiteral("Run"));
+    RunEventLoopUntil([] { return false; }, 3 * TagFinderPage::kSearchPeriodMs);
+    QCOMPARE(board.Payloads(), OneTickPayloads());
+    QCOMPARE(SentPayloads(tool.LogFileTexts()).mid(1), OneTickPayloads());
 }
 
 void TagFinderPageTest::searchLeavesIso15693PageReady() {

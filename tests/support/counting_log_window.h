@@ -15,7 +15,7 @@ public:
     }
     void PauseLogBox() override { m_window.PauseLogBox(); }
     void ResumeLogBox() override { m_window.ResumeLogBox(); }
-    QWidget* MessageOwner() override { return m_window.MessageOwner(); }
+    void ShowError(const QString& text) override { m_window.ShowError(text); }
 
     int Lines() const { return m_lines; }
 

@@ -1,0 +1,23 @@
+#include "blocking_call.h"
+
+namespace {
+
+long RunOnCallingThread(const BlockingCall& call) {
+    return call();
+}
+
+BlockingCallRunner g_runner = &RunOnCallingThread;
+
+} // namespace
+
+void SetBlockingCallRunner(BlockingCallRunner runner) {
+    g_runner = runner ? runner : &RunOnCallingThread;
+}
+
+BlockingCallRunner CurrentBlockingCallRunner() {
+    return g_runner;
+}
+
+long RunBlockingCall(const BlockingCall& call) {
+    return g_runner(call);
+}

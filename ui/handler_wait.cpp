@@ -1,0 +1,125 @@
+#include "handler_wait.h"
+
+#include "busy_cursor.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One thread, kept for the whole run, carries the blocking calls: starting a thread per call
+// would cost more than the wake-up it saves.
+class CallCarrier {
+public:
+    ~CallCarrier() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Starts call on the carrier thread; done runs there once it has returned.
+    void Start(const std::function<long()>& call, std::function<void()> done) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                m_thread = std::thread(&CallCarrier::Run, this);
+            m_call = &call;
+            m_done = std::move(done);
+        }
+        m_wake.notify_one();
+    }
+
+    long Result() const {
+        std::lock_guard lock(m_mutex);
+        return m_result;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || m_call != nullptr; });
+            if (m_quit)
+                return;
+            const std::function<long()>* call = std::exchange(m_call, nullptr);
+            std::function<void()> done = std::move(m_done);
+            lock.unlock();
+            const long result = (*call)();
+            lock.lock();
+            m_result = result;
+            done();
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    const std::function<long()>* m_call = nullptr;
+    std::function<void()> m_done;
+    long m_result = 0;
+    bool m_quit = false;
+};
+
+struct AfterWait {
+    QPointer<QObject> context;
+    std::function<void()> callback;
+};
+
+bool g_waiting = false;
+std::vector<AfterWait> g_afterWait;
+
+CallCarrier& Carrier() {
+    static CallCarrier carrier;
+    return carrier;
+}
+
+bool OnWindowThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+long WaitWithWindowsDrawn(const std::function<long()>& call) {
+    if (g_waiting || !OnWindowThread())
+        return call();
+    BusyCursor busy;
+    g_waiting = true;
+    QEventLoop loop;
+    Carrier().Start(call, [&loop] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Paint, expose, window-manager and accessibility requests are served; input stays queued.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    g_waiting = false;
+    const long result = Carrier().Result();
+    for (AfterWait& after : std::exchange(g_afterWait, {})) {
+        if (after.context)
+            after.callback();
+    }
+    return result;
+}
+
+bool HandlerIsWaiting() {
+    return g_waiting;
+}
+
+void AfterHandlerWait(QObject* context, std::function<void()> callback) {
+    if (!g_waiting) {
+        callback();
+        return;
+    }
+    g_afterWait.push_back({context, std::move(callback)});
+}
