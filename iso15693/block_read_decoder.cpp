@@ -5,7 +5,7 @@
 namespace {
 
 constexpr qsizetype kFlagsDigits = 2;
-constexpr qsizetype kPlainBlockDigits = 8;          // a 4-byte block
+constexpr qsizetype kPlainBlockDigits = 8;     // a 4-byte block
 constexpr qsizetype kSecurityStatusDigits = 2; // before each block with the Option flag
 
 // The group's text after its response flags byte, when the group can be read as bytes.

@@ -51,7 +51,7 @@ void ReadSlotGroup(const QString& reply, qsizetype& pos, int slot, InventoryResu
     if (ReadHexToken(reply, pos, signalToken) != 0)
         return;
     // The levels are the low bits of the token's value, which its last byte holds however long
-    // the token is; the UID is listed already and keeps its row.
+    // the token is, so the tag listed above keeps its row.
     const int signal = ParseHexNumber(signalToken.right(kSignalDigits)).value_or(0);
     const int m = (signal >> 3) & 0x7;
     const int a = signal & 0x7;
