@@ -5,6 +5,8 @@
 namespace {
 
 constexpr qsizetype kFlagsDigits = 2;
+constexpr qsizetype kPlainBlockDigits = 8;     // a 4-byte block
+constexpr qsizetype kSecurityStatusDigits = 2; // before each block with the Option flag
 
 // The group's text after its response flags byte, when the group can be read as bytes.
 std::optional<QString> ResponseData(const QString& reply) {
@@ -15,9 +17,22 @@ std::optional<QString> ResponseData(const QString& reply) {
     if (close < 0)
         return std::nullopt;
     const QString group = reply.mid(open + 1, close - open - 1);
-    if (group.size() < kFlagsDigits || group.size() % 2 != 0 || !IsHexText(group))
+    if (group.size() < kFlagsDigits || group.size() % 2 != 0)
         return std::nullopt;
     return group.mid(kFlagsDigits);
+}
+
+QString Counted(qsizetype count, const char* unit) {
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(unit),
+                                                    count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString BlockCountNote(qsizetype asked, qsizetype blocks, qsizetype restDigits) {
+    QString held = Counted(blocks, "block");
+    if (restDigits != 0)
+        held += QStringLiteral(" and ") + Counted(restDigits / 2, "byte");
+    return QStringLiteral("Read Multiple Blocks: %1 asked, %2 in reply")
+        .arg(Counted(asked, "block"), held);
 }
 
 } // namespace
@@ -29,20 +44,26 @@ std::optional<QString> DecodeBlockRead(const QString& reply) {
     return ReverseHexBytes(*data);
 }
 
-std::optional<QString> DecodeMultipleBlockRead(const QString& reply,
-                                               const QString& blockCountEntry) {
+std::optional<MultipleBlockRead>
+ReadMultipleBlockReply(const QString& reply, const QString& blockCountEntry, int option) {
     const std::optional<QString> data = ResponseData(reply);
     if (!data)
         return std::nullopt;
 
-    const qsizetype blocks = ParseHexNumber(blockCountEntry).value_or(0) + 1;
-    const qsizetype partDigits = data->size() / blocks;
-    if (partDigits == 0 || partDigits % 2 != 0 || partDigits * blocks != data->size())
-        return ReverseHexBytes(*data);
+    const qsizetype asked = ParseHexNumber(blockCountEntry).value_or(0) + 1;
+    const qsizetype length = data->size();
+    qsizetype blockDigits = kPlainBlockDigits + (option != 0 ? kSecurityStatusDigits : 0);
+    const qsizetype equalPart = length / asked;
+    if (length % asked == 0 && equalPart >= blockDigits && equalPart % 2 == 0)
+        blockDigits = equalPart;
 
-    QString shown;
-    shown.reserve(data->size());
-    for (qsizetype k = 0; k < blocks; ++k)
-        shown += ReverseHexBytes(data->mid(k * partDigits, partDigits));
-    return shown;
+    MultipleBlockRead read;
+    read.data.reserve(length);
+    for (qsizetype at = 0; at < length; at += blockDigits)
+        read.data += ReverseHexBytes(data->mid(at, blockDigits));
+    const qsizetype blocks = length / blockDigits;
+    const qsizetype rest = length % blockDigits;
+    if (blocks != asked || rest != 0)
+        read.note = BlockCountNote(asked, blocks, rest);
+    return read;
 }

@@ -9,7 +9,7 @@ QStringList g_inventoryUids;
 namespace {
 
 constexpr qsizetype kMaxUidDigits = 16;
-constexpr qsizetype kMaxSignalDigits = 2;
+constexpr qsizetype kSignalDigits = 2;
 constexpr int kSlotsPerRound = 16;
 
 bool IsCollisionMark(QChar c) {
@@ -48,9 +48,11 @@ void ReadSlotGroup(const QString& reply, qsizetype& pos, int slot, InventoryResu
         return;
     ++pos;
     QString signalToken;
-    if (ReadHexToken(reply, pos, signalToken) != 0 || signalToken.size() > kMaxSignalDigits)
+    if (ReadHexToken(reply, pos, signalToken) != 0)
         return;
-    const int signal = ParseHexNumber(signalToken).value_or(0);
+    // The levels are the low bits of the token's value, which its last byte holds however long
+    // the token is, so the tag listed above keeps its row.
+    const int signal = ParseHexNumber(signalToken.right(kSignalDigits)).value_or(0);
     const int m = (signal >> 3) & 0x7;
     const int a = signal & 0x7;
     if (m == 0 && a == 0 && uid.isEmpty())

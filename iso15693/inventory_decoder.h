@@ -25,6 +25,6 @@ inline constexpr int kMaxInventoryUids = 32;
 extern QStringList g_inventoryUids;
 
 // Reads the slot groups of an inventory reply and replaces g_inventoryUids with the UIDs found.
-// A UID token of odd length or longer than 16 characters is no UID: its group is passed over,
-// as is one whose signal token is longer than one byte.
+// A UID token of odd length or longer than 16 characters is no UID: its group is passed over.
+// A signal token longer than one byte gives its levels from its last byte.
 InventoryResult DecodeInventory(const QString& reply);

@@ -179,8 +179,8 @@ void Iso15693Page::ShowReply(const QString& reply) {
         }
         return;
     case kReadMultipleBlocks:
-        if (const std::optional<QString> data =
-                DecodeMultipleBlockRead(reply, g_iso15693Request.blockCount)) {
+        if (const std::optional<QString> data = DecodeMultipleBlockRead(
+                reply, g_iso15693Request.blockCount, g_iso15693Request.option)) {
             m_data = *data;
             UpdateData(false);
         }

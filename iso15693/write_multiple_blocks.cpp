@@ -16,7 +16,7 @@ ComposedIso15693Request ComposeWriteMultipleBlocks(const Iso15693Request& settin
     const int blocks = lastIndex + 1;
     const bool addressed = settings.addressOrOneSlot != 0;
 
-    // Both entries are checked on their own, against an empty request.
+    // Each entry is checked on its own, against an empty request.
     QStringList messages;
     QString dataAlone;
     CheckAndAppendHexField(dataAlone, kRequestCapacity, kBlockDigits * blocks, settings.data,
@@ -27,15 +27,16 @@ ComposedIso15693Request ComposeWriteMultipleBlocks(const Iso15693Request& settin
                                messages);
     }
 
-    // Block numbers are one byte: a first block that is no number, or a run past FF, would
-    // send requests the tag cannot take, so nothing is written.
-    const QString firstBlockName = QStringLiteral("First Block Number");
-    const std::optional<int> firstBlock = ParseHexNumber(settings.firstBlock);
-    if (settings.firstBlock.isEmpty())
-        messages.append(QStringLiteral("Empty %1").arg(firstBlockName));
-    else if (!firstBlock)
-        messages.append(QStringLiteral("Invalid characters in %1").arg(firstBlockName));
-    else if (*firstBlock + lastIndex > kLastBlockNumber)
+    // The first block number goes through the same check as in every other command. Block
+    // numbers are one byte: a run past FF would send requests the tag cannot take, so nothing
+    // is written.
+    QString firstBlockAlone;
+    const bool firstBlockSound =
+        CheckAndAppendHexField(firstBlockAlone, kRequestCapacity,
+                               RequestFieldLength(RequestField::kFirstBlock), settings.firstBlock,
+                               RequestFieldName(RequestField::kFirstBlock), messages) == 0;
+    const int firstBlock = ParseHexNumber(settings.firstBlock).value_or(0);
+    if (firstBlockSound && firstBlock + lastIndex > kLastBlockNumber)
         messages.append(QStringLiteral("Block numbers past FF"));
 
     if (!messages.isEmpty())
@@ -49,7 +50,7 @@ ComposedIso15693Request ComposeWriteMultipleBlocks(const Iso15693Request& settin
     // data is the whole entry byte-reversed, so the entry's first block lies at its end.
     for (int k = 0; k < blocks; ++k) {
         const QString blockData = settings.data.mid(kBlockDigits * (lastIndex - k), kBlockDigits);
-        requests.append(head + UpperHexByte(*firstBlock + k) + blockData);
+        requests.append(head + UpperHexByte(firstBlock + k) + blockData);
     }
     return {requests, QStringList()};
 }

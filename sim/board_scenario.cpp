@@ -168,11 +168,22 @@ bool ReadBlocks(Reader& in, const QJsonObject& object, const QString& where,
     return true;
 }
 
+bool ReadInfoFlags(Reader& in, const QJsonObject& object, const QString& where,
+                   BoardScenario::Iso15693Tag* tag) {
+    if (!in.Byte(object, where, "infoFlags", &tag->infoFlags)) {
+        return false;
+    }
+    if ((tag->infoFlags & ~BoardScenario::kAllSystemInfo) != 0) {
+        return in.Fail(where, QStringLiteral("\"infoFlags\" must be 00 to 0F"));
+    }
+    return true;
+}
+
 bool ReadIso15693(Reader& in, const QJsonObject& object, const QString& where,
                   BoardScenario::Iso15693Tag* tag) {
     if (!in.OnlyKeys(object, where,
                      {"uid", "dsfid", "afi", "blockSize", "blockCount", "blocks", "lockedBlocks",
-                      "signal", "afiLocked", "dsfidLocked", "icReference"})) {
+                      "signal", "afiLocked", "dsfidLocked", "icReference", "infoFlags"})) {
         return false;
     }
     QByteArray uid;
@@ -188,6 +199,7 @@ bool ReadIso15693(Reader& in, const QJsonObject& object, const QString& where,
            in.Byte(object, where, "afi", &tag->afi) &&
            in.Byte(object, where, "signal", &tag->signal) &&
            in.Byte(object, where, "icReference", &tag->icReference) &&
+           ReadInfoFlags(in, object, where, tag) &&
            in.Bool(object, where, "afiLocked", &tag->afiLocked) &&
            in.Bool(object, where, "dsfidLocked", &tag->dsfidLocked) &&
            ReadBlocks(in, object, where, tag);

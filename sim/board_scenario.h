@@ -12,6 +12,8 @@
 // in tag memory order, as it travels.
 class BoardScenario {
 public:
+    static constexpr quint8 kAllSystemInfo = 0x0F;
+
     struct Iso15693Tag {
         quint64 uid = 0;
         quint8 dsfid = 0x00;
@@ -24,6 +26,9 @@ public:
         bool afiLocked = false;
         bool dsfidLocked = false;
         quint8 icReference = 0x01;
+        // Which fields its Get System Information answer carries (ISO 15693 information
+        // flags): 01 DSFID, 02 AFI, 04 memory size, 08 IC reference.
+        quint8 infoFlags = kAllSystemInfo;
 
         QByteArray Block(int block) const { return memory.mid(block * blockSize, blockSize); }
     };

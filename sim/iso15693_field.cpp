@@ -160,16 +160,28 @@ QByteArray LockByte(bool* locked, const QByteArray& params) {
     return Ok();
 }
 
+// The information flags say which of the fields after the UID the tag sends.
 QByteArray SystemInformation(const Tag& tag) {
-    constexpr char kDsfidAfiSizeIcPresent = 0x0F;
+    constexpr quint8 kDsfid = 0x01;
+    constexpr quint8 kAfi = 0x02;
+    constexpr quint8 kMemorySize = 0x04;
+    constexpr quint8 kIcReference = 0x08;
     QByteArray response = Ok();
-    response.append(kDsfidAfiSizeIcPresent);
+    response.append(static_cast<char>(tag.infoFlags));
     response.append(UidOnAir(tag.uid));
-    response.append(static_cast<char>(tag.dsfid));
-    response.append(static_cast<char>(tag.afi));
-    response.append(static_cast<char>(tag.blockCount - 1));
-    response.append(static_cast<char>(tag.blockSize - 1));
-    response.append(static_cast<char>(tag.icReference));
+    if (tag.infoFlags & kDsfid) {
+        response.append(static_cast<char>(tag.dsfid));
+    }
+    if (tag.infoFlags & kAfi) {
+        response.append(static_cast<char>(tag.afi));
+    }
+    if (tag.infoFlags & kMemorySize) {
+        response.append(static_cast<char>(tag.blockCount - 1));
+        response.append(static_cast<char>(tag.blockSize - 1));
+    }
+    if (tag.infoFlags & kIcReference) {
+        response.append(static_cast<char>(tag.icReference));
+    }
     return response;
 }
 

@@ -31,7 +31,7 @@ The scenario (JSON) describes the field of tags; every key is optional:
     "iso15693": [ { "uid": "E007000012345678", "dsfid": "00", "afi": "00",
                     "blockSize": 4, "blockCount": 8, "blocks": ["01020304"],
                     "lockedBlocks": [3], "signal": "1A", "afiLocked": false,
-                    "dsfidLocked": false, "icReference": "01" } ],
+                    "dsfidLocked": false, "icReference": "01", "infoFlags": "0F" } ],
     "iso14443a": [ { "uid": "04A1B2C3" } ],
     "iso14443b": [ { "pupi": "11223344", "applicationData": "00000000",
                      "protocolInfo": "718171" } ]

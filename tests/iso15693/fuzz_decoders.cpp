@@ -11,6 +11,7 @@
 #include "tests/finder/fuzz_scan.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstddef>
@@ -77,17 +78,32 @@ void FuzzInventory(const QString& reply) {
     }
 }
 
+// The text's pairs of characters, in order of their value: what any rearrangement of whole
+// pairs keeps.
+QStringList SortedPairs(const QString& text) {
+    QStringList pairs;
+    for (qsizetype at = 0; at < text.size(); at += 2)
+        pairs.append(text.mid(at, 2));
+    pairs.sort();
+    return pairs;
+}
+
 void FuzzBlockReads(const QString& reply) {
-    if (const std::optional<QString> data = DecodeBlockRead(reply)) {
-        Require(IsHexText(*data) && data->size() % 2 == 0, "block data shape");
-        Require(InReply(reply, *data), "block data not in the reply");
+    const std::optional<QString> single = DecodeBlockRead(reply);
+    if (single) {
+        Require(single->size() % 2 == 0, "block data of odd length");
+        Require(InReply(reply, *single), "block data not in the reply");
     }
-    for (const char* count : {"", "00", "01", "0A", "3F", "FF", "G"}) {
-        const std::optional<QString> data =
-            DecodeMultipleBlockRead(reply, QString::fromLatin1(count));
-        if (data) {
-            Require(IsHexText(*data) && data->size() % 2 == 0 && data->size() < reply.size(),
-                    "blocks data shape");
+    // A multiple read rearranges the same pairs by blocks: nothing dropped, nothing added.
+    for (const int option : {0, 1}) {
+        for (const char* count : {"", "00", "01", "0A", "3F", "FF", "G"}) {
+            const std::optional<MultipleBlockRead> read =
+                ReadMultipleBlockReply(reply, QString::fromLatin1(count), option);
+            Require(read.has_value() == single.has_value(), "multiple read takes another group");
+            if (read) {
+                Require(SortedPairs(read->data) == SortedPairs(*single),
+                        "blocks hold other pairs than the group");
+            }
         }
     }
 }
@@ -97,10 +113,16 @@ void FuzzSystemInfo(const QString& reply) {
     if (!info)
         return;
     Require(info->uid.size() == 16 && IsHexText(info->uid), "system info UID shape");
-    Require(InReply(reply, info->uid), "system info UID not in the reply");
-    for (const QString& value : {info->dsfid, info->afi, info->blockCount, info->blockSize})
-        Require(value.size() == 2 && IsHexText(value) && value == value.toLower(),
+    const QStringList values{info->dsfid, info->afi, info->blockCount, info->blockSize};
+    for (const QString& value : values)
+        Require(value.isEmpty() ||
+                    (value.size() == 2 && IsHexText(value) && value == value.toLower()),
                 "system info value");
+    Require(info->blockCount.isEmpty() == info->blockSize.isEmpty(), "half a memory size");
+    // The fields the tag sent follow its UID in the reply, in this order.
+    Require(
+        reply.toLower().contains((ReverseHexBytes(info->uid) + values.join(QString())).toLower()),
+        "system info not in the reply");
     Require(SystemInfoUidMismatch(*info, info->uid, 1).isEmpty(), "same UID refused");
     Require(!SystemInfoUidMismatch(*info, info->uid + QLatin1Char('0'), 1).isEmpty(),
             "other UID accepted");

@@ -46,6 +46,7 @@ std::string StructuredReply(std::mt19937& random) {
                                                   "0807060504030201",
                                                   "E007000012345678",
                                                   "000F",
+                                                  "000E",
                                                   "0001",
                                                   "\r\n",
                                                   " ",

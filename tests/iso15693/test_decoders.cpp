@@ -86,8 +86,11 @@ void TestDecoders::inventory_data() {
         << "[ABC,1A][z,09]" << QStringList{"1||1|1"} << QStringList();
     QTest::newRow("uid longer than 16 is no uid")
         << "[" + kTagToken + "09,1A][z,09]" << QStringList{"1||1|1"} << QStringList();
+    // The levels are the low bits of the value, in its last byte.
     QTest::newRow("signal longer than a byte")
-        << "[" + kTagToken + ",1A2]" << QStringList() << QStringList{kTagUid};
+        << "[" + kTagToken + ",7F1A][" + kTagToken + ",12C]"
+        << QStringList{"0|" + kTagUid + "|3|2", "1|" + kTagUid + "|5|4"}
+        << QStringList{kTagUid, kTagUid};
 }
 
 void TestDecoders::inventory() {
@@ -164,8 +167,11 @@ void TestDecoders::blockRead_data() {
                                    << "" << false;
     QTest::newRow("odd length") << "[00ABC]"
                                 << "" << false;
-    QTest::newRow("not hexadecimal") << "[00AB CDE]"
-                                     << "" << false;
+    // Pairs are reversed whatever they hold.
+    QTest::newRow("not hexadecimal, even length") << "[00AB CDE]"
+                                                  << "DE CAB" << true;
+    QTest::newRow("not hexadecimal, odd length") << "[00AB CD]"
+                                                 << "" << false;
 }
 
 void TestDecoders::blockRead() {
@@ -182,12 +188,14 @@ void TestDecoders::blockRead() {
 void TestDecoders::multipleBlockRead_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("blockCount");
+    QTest::addColumn<int>("option");
     QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("note"); // for the log; empty when the blocks asked came
     QTest::addColumn<bool>("shown");
 
     QTest::newRow("two blocks") << "[000403020108070605]"
-                                << "01"
-                                << "0102030405060708" << true;
+                                << "01" << 0 << "0102030405060708"
+                                << "" << true;
     QString elevenBlocks;
     QString elevenShown;
     for (int b = 0; b < 11; ++b) {
@@ -196,53 +204,108 @@ void TestDecoders::multipleBlockRead_data() {
         elevenShown += ReverseHexBytes(block);
     }
     QTest::newRow("0A is 11 blocks") << "[00" + elevenBlocks + "]"
-                                     << "0A" << elevenShown << true;
+                                     << "0A" << 0 << elevenShown << "" << true;
     QTest::newRow("empty count is one block") << "[0004030201]"
-                                              << ""
-                                              << "01020304" << true;
+                                              << "" << 0 << "01020304"
+                                              << "" << true;
     QTest::newRow("security status per block") << "[0001040302010008070605]"
-                                               << "01"
-                                               << "01020304010506070800" << true;
-    QTest::newRow("error reply") << "[010F]"
-                                 << "01"
-                                 << "0F" << true;
-    QTest::newRow("no equal split") << "[00AABBCC]"
-                                    << "01"
-                                    << "CCBBAA" << true;
-    QTest::newRow("count past the data") << "[0004030201]"
-                                         << "FF"
-                                         << "01020304" << true;
+                                               << "01" << 1 << "01020304010506070800"
+                                               << "" << true;
+    QTest::newRow("8-byte blocks") << "[0008070605040302011817161514131211]"
+                                   << "01" << 0 << "01020304050607081112131415161718"
+                                   << "" << true;
+    QTest::newRow("not hexadecimal") << "[00040302010807 605]"
+                                     << "01" << 0 << "0102030405 60708"
+                                     << "" << true;
+
+    // Fewer blocks than asked: the blocks that came, and a note.
+    QTest::newRow("two of four blocks")
+        << "[000403020108070605]"
+        << "03" << 0 << "0102030405060708"
+        << "Read Multiple Blocks: 4 blocks asked, 2 blocks in reply" << true;
+    QTest::newRow("one of two blocks, with status")
+        << "[000104030201]"
+        << "01" << 1 << "0102030401"
+        << "Read Multiple Blocks: 2 blocks asked, 1 block in reply" << true;
+    QTest::newRow("a block and a part")
+        << "[00040302010605]"
+        << "01" << 0 << "010203040506"
+        << "Read Multiple Blocks: 2 blocks asked, 1 block and 2 bytes in reply" << true;
+    QTest::newRow("count past the data")
+        << "[0004030201]"
+        << "FF" << 0 << "01020304"
+        << "Read Multiple Blocks: 256 blocks asked, 1 block in reply" << true;
+    QTest::newRow("error reply")
+        << "[010F]"
+        << "01" << 0 << "0F"
+        << "Read Multiple Blocks: 2 blocks asked, 0 blocks and 1 byte in reply" << true;
+
     QTest::newRow("empty group") << "[]"
-                                 << "01"
+                                 << "01" << 0 << ""
                                  << "" << false;
     QTest::newRow("odd length") << "[000403020]"
-                                << "00"
+                                << "00" << 0 << ""
                                 << "" << false;
 }
 
 void TestDecoders::multipleBlockRead() {
     QFETCH(QString, reply);
     QFETCH(QString, blockCount);
+    QFETCH(int, option);
     QFETCH(QString, data);
+    QFETCH(QString, note);
     QFETCH(bool, shown);
 
-    const std::optional<QString> decoded = DecodeMultipleBlockRead(reply, blockCount);
-    QCOMPARE(decoded.has_value(), shown);
-    if (shown)
-        QCOMPARE(*decoded, data);
+    const std::optional<MultipleBlockRead> read = ReadMultipleBlockReply(reply, blockCount, option);
+    QCOMPARE(read.has_value(), shown);
+    if (shown) {
+        QCOMPARE(read->data, data);
+        QCOMPARE(read->note, note);
+    }
 }
 
 void TestDecoders::systemInfo_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QStringList>("fields"); // uid, DSFID, AFI, blocks, block size; empty: none
 
-    const QString info = "000F" + kTagToken + "E0E13F03";
-    QTest::newRow("lower-case values")
-        << "[" + info + "]" << QStringList{kTagUid, "e0", "e1", "3f", "03"};
+    // Every information flags value, with each field a value of its own so that one shown under
+    // another's label stands out; cut by a byte, the reply is short of what its flags announce.
+    for (int flags = 0x00; flags <= 0x0F; ++flags) {
+        QString sent = kTagToken;
+        QStringList fields{kTagUid, "", "", "", ""};
+        if (flags & 0x01) {
+            sent += "D5";
+            fields[1] = "d5";
+        }
+        if (flags & 0x02) {
+            sent += "A7";
+            fields[2] = "a7";
+        }
+        if (flags & 0x04) {
+            sent += "3F03";
+            fields[3] = "3f";
+            fields[4] = "03";
+        }
+        if (flags & 0x08)
+            sent += "1C";
+        const QString flagsByte = UpperHexByte(flags);
+        QTest::addRow("flags %s", qPrintable(flagsByte))
+            << "[00" + flagsByte + sent + "]" << fields;
+        QTest::addRow("flags %s, a byte short", qPrintable(flagsByte))
+            << "[00" + flagsByte + sent.chopped(2) + "]" << QStringList();
+    }
+
+    QTest::newRow("no DSFID") << "[000E" + kTagToken + "E13F03AB]"
+                              << QStringList{kTagUid, "", "e1", "3f", "03"};
+    QTest::newRow("no memory size")
+        << "[000B" + kTagToken + "E0E1AB]" << QStringList{kTagUid, "e0", "e1", "", ""};
+    QTest::newRow("other flag bits not looked at")
+        << "[00F1" + kTagToken + "E0]" << QStringList{kTagUid, "e0", "", "", ""};
+    const QString info = "000F" + kTagToken + "E0E13F0301";
     QTest::newRow("lower case in the reply")
         << "[" + info.toLower() + "]\r\n"
         << QStringList{kTagUid.toLower(), "e0", "e1", "3f", "03"};
-    QTest::newRow("IC reference after")
+    QTest::newRow("more after the fields")
         << "[" + info + "AB]" << QStringList{kTagUid, "e0", "e1", "3f", "03"};
     QTest::newRow("group left open") << "[" + info << QStringList{kTagUid, "e0", "e1", "3f", "03"};
     QTest::newRow("no reply") << "" << QStringList();
@@ -251,7 +314,6 @@ void TestDecoders::systemInfo_data() {
     QTest::newRow("ends after the bracket") << "[" << QStringList();
     QTest::newRow("flags cut short") << "[00]" << QStringList();
     QTest::newRow("error reply") << "[010F]" << QStringList();
-    QTest::newRow("fields left out") << "[000C" + kTagToken + "3F03]" << QStringList();
     QTest::newRow("malformed token") << "[" + info + " ]" << QStringList();
 }
 

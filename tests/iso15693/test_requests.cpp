@@ -208,7 +208,9 @@ void TestRequests::writeMultipleBlocks_data() {
     s.data = "2222222211111111";
     s.firstBlock = "5";
     QTest::newRow("first block of one digit")
-        << s << QStringList{"1800210511111111", "1800210622222222"} << QStringList();
+        << s << QStringList()
+        << QStringList{"Short First Block Number",
+                       "Enter even number of characters in First Block Number", "Send aborted"};
     s.firstBlock = "FE";
     QTest::newRow("up to block FF")
         << s << QStringList{"180021FE11111111", "180021FF22222222"} << QStringList();
@@ -217,11 +219,19 @@ void TestRequests::writeMultipleBlocks_data() {
         << s << QStringList() << QStringList{"Block numbers past FF", "Send aborted"};
     s.firstBlock.clear();
     QTest::newRow("empty first block")
-        << s << QStringList() << QStringList{"Empty First Block Number", "Send aborted"};
+        << s << QStringList()
+        << QStringList{"Empty First Block Number", "Short First Block Number", "Send aborted"};
     s.firstBlock = "1G";
     QTest::newRow("first block that is no number")
         << s << QStringList()
-        << QStringList{"Invalid characters in First Block Number", "Send aborted"};
+        << QStringList{"Invalid characters in First Block Number",
+                       "Enter even number of characters in First Block Number", "Send aborted"};
+    s.firstBlock = "1";
+    s.data = "2222";
+    QTest::newRow("first block reported after data")
+        << s << QStringList()
+        << QStringList{"Short Data", "Short First Block Number",
+                       "Enter even number of characters in First Block Number", "Send aborted"};
 }
 
 void TestRequests::writeMultipleBlocks() {

@@ -144,6 +144,15 @@ void Iso15693ExchangesTest::requestsFromEntries_data() {
         << ""
         << "11223344"
         << "" << QStringList{} << QStringList{"1800210344332211"};
+    QTest::newRow("write blocks, first block 5")
+        << writeMany << false << false << false << ""
+        << "5"
+        << ""
+        << "11223344"
+        << ""
+        << QStringList{"Short First Block Number",
+                       "Enter even number of characters in First Block Number", "Send aborted"}
+        << QStringList{};
     QTest::newRow("write blocks, two")
         << writeMany << false << false << false << ""
         << "10"

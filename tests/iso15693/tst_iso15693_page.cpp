@@ -1,5 +1,6 @@
 // The "15693" page's own behaviour: which entries a command opens, the flag boxes' labels, the
-// entry limits, the coding-mode prompt, and a page that stays sound whatever the board answers.
+// entry limits, the coding-mode prompt, a page that stays sound whatever the board answers, and
+// tag information that shows only what the tag sent.
 #include "app/main_window.h"
 #include "iso15693/hex_text.h"
 #include "iso15693/iso15693_page_template.h"
@@ -39,16 +40,19 @@ const QRegularExpression kLevel(QStringLiteral("^[0-7]$"));
 const QRegularExpression kUid(QStringLiteral("^[0-9A-Fa-f]{16}$"));
 const QRegularExpression kLowerByte(QStringLiteral("^[0-9a-f]{2}$"));
 
-// Shown data that came from the reply: taken apart into parts of equal length and each part
-// byte-reversed back, it stands in the reply as one run, for one part or for `parts` parts.
+// Shown data that came from the reply: cut into parts of one length (the last may be shorter)
+// and each part byte-reversed back, it stands in the reply as one run. The parts are the whole
+// text, `parts` equal parts, or blocks of 4 bytes.
 bool DataFromReply(const QString& shown, const QString& reply, int parts) {
-    for (int count : {1, parts}) {
-        if (count <= 0 || shown.size() % count != 0)
+    QList<qsizetype> partLengths{shown.size(), 8};
+    if (parts > 0 && shown.size() % parts == 0)
+        partLengths.append(shown.size() / parts);
+    for (const qsizetype partLength : partLengths) {
+        if (partLength == 0)
             continue;
-        const qsizetype partLength = shown.size() / count;
         QString onAir;
-        for (int i = 0; i < count; ++i)
-            onAir += ReverseHexBytes(shown.mid(i * partLength, partLength));
+        for (qsizetype at = 0; at < shown.size(); at += partLength)
+            onAir += ReverseHexBytes(shown.mid(at, partLength));
         if (reply.contains(onAir, Qt::CaseInsensitive))
             return true;
     }
@@ -70,6 +74,7 @@ private slots:
     void typedCodingModeIsNoSelection();
     void noiseLeavesPageSound_data();
     void noiseLeavesPageSound();
+    void systemInfoShowsWhatTheTagSent();
 };
 
 void Iso15693PageTest::commandChoiceEnablesEntries_data() {
@@ -274,8 +279,9 @@ void Iso15693PageTest::noiseLeavesPageSound() {
             for (int id : infoIds)
                 info << page.Text(id);
             if (info != infoBefore) {
+                // A field the tag did not send is empty.
                 for (const QString& byte : info)
-                    QVERIFY2(kLowerByte.match(byte).hasMatch(), qPrintable(byte));
+                    QVERIFY2(byte.isEmpty() || kLowerByte.match(byte).hasMatch(), qPrintable(byte));
                 QVERIFY(reply.toLower().contains(info.join(QString())));
             }
         } else {
@@ -291,6 +297,39 @@ void Iso15693PageTest::noiseLeavesPageSound() {
     page.ChooseCommand(IDC_INVENTORY);
     page.Execute();
     QCOMPARE(page.Rows().size(), 3);
+}
+
+void Iso15693PageTest::systemInfoShowsWhatTheTagSent() {
+    BoardScenario scenario;
+    auto full = BoardScenario::MakeTag(0xE007000012345671ull);
+    full.dsfid = 0x5D;
+    auto noDsfid = BoardScenario::MakeTag(0xE004010012AB3458ull, 4, 64);
+    noDsfid.infoFlags = 0x0E;
+    noDsfid.dsfid = 0x77; // held, never sent
+    noDsfid.afi = 0xE1;
+    scenario.iso15693 = {full, noDsfid};
+    ToolFixture tool;
+    SimulatedBoard& board = tool.AddBoard(3, scenario, kBurstReplies);
+    PageDriver page(OpenOverBoard(tool, board));
+    QVERIFY(page.SetUpAndInventory());
+    page.ChooseCommand(IDC_GET_SYSTEM_INFO);
+    page.SetChecked(IDC_ADDRESSED_FLAG, true);
+    const auto tagInfo = [&page] {
+        return QStringList{page.Text(IDC_DSFID), page.Text(IDC_AFI), page.Text(IDC_TAG_BLOCK_COUNT),
+                           page.Text(IDC_BLOCK_SIZE)};
+    };
+
+    page.Type(IDC_UID, QStringLiteral("E007000012345671"));
+    page.Execute();
+    QCOMPARE(tagInfo(), QStringList({"5d", "00", "07", "03"}));
+
+    // The DSFID shown before belongs to the other tag: it goes, and nothing takes its place.
+    page.Type(IDC_UID, QStringLiteral("E004010012AB3458"));
+    tool.Mark();
+    page.Execute();
+    QCOMPARE(LastReply(tool.TextsSinceMark()), QStringLiteral("[000E5834AB12000104E0E13F0301]"));
+    QCOMPARE(tagInfo(), QStringList({"", "e1", "3f", "03"}));
+    QVERIFY(tool.boxes.isEmpty());
 }
 
 QTEST_MAIN(Iso15693PageTest)

@@ -220,6 +220,19 @@ void Iso15693StoryTest::readMultipleBlocks() {
     m_page->Execute();
     QCOMPARE(m_board->Payloads(), QStringList{"182023" + kUidBOnAir + "0001"});
     QCOMPARE(m_page->Text(IDC_DATA), QStringLiteral("0403020108070605"));
+
+    // Past the tag's last block (1B) it answers with an error: its code shows, and the log
+    // says that no block came.
+    m_page->Type(IDC_FIRST_BLOCK, QStringLiteral("1A"));
+    m_page->Type(IDC_BLOCK_COUNT, QStringLiteral("03"));
+    m_tool->Mark();
+    m_page->Execute();
+    const QStringList texts = m_tool->TextsSinceMark();
+    QCOMPARE(LastReply(texts), QStringLiteral("[0110]"));
+    QCOMPARE(texts.last(),
+             QStringLiteral("Read Multiple Blocks: 4 blocks asked, 0 blocks and 1 byte in reply"));
+    QCOMPARE(m_page->Text(IDC_DATA), QStringLiteral("10"));
+    QVERIFY(m_tool->boxes.isEmpty());
 }
 
 void Iso15693StoryTest::writeMultipleBlocksOneBlockAtATime() {

@@ -64,6 +64,8 @@ private slots:
     void registerWrite();
     void iso15693_data();
     void iso15693();
+    void systemInformationByInfoFlags_data();
+    void systemInformationByInfoFlags();
     void writesStayInTagMemory();
     void iso14443_data();
     void iso14443();
@@ -194,6 +196,26 @@ void TestBoardLogic::iso15693_data() {
                           "18222B" + kUid2 + "=[000F" + kUid2 + "44071B0301]"};
     QTest::newRow("system information")
         << QByteArrayList{"0CFF=-", "18222B" + kUid1 + "=[000F" + kUid1 + "0000070301]"};
+}
+
+void TestBoardLogic::systemInformationByInfoFlags_data() {
+    QTest::addColumn<int>("infoFlags");
+    QTest::addColumn<QByteArray>("fields"); // after the UID
+    // Tag 2: DSFID 10, AFI 07, 28 blocks of 4 bytes, IC reference 01.
+    QTest::newRow("none") << 0x00 << QByteArray();
+    QTest::newRow("DSFID") << 0x01 << QByteArray("10");
+    QTest::newRow("all but DSFID") << 0x0E << QByteArray("071B0301");
+    QTest::newRow("all but the memory size") << 0x0B << QByteArray("100701");
+}
+
+void TestBoardLogic::systemInformationByInfoFlags() {
+    QFETCH(int, infoFlags);
+    QFETCH(QByteArray, fields);
+    BoardScenario scenario = FieldOfTwo();
+    scenario.iso15693[1].infoFlags = quint8(infoFlags);
+    BoardLogic logic(scenario);
+    const QByteArray flagsByte = QByteArray::number(infoFlags, 16).rightJustified(2, '0').toUpper();
+    RunSteps(logic, {"0CFF=-", "18222B" + kUid2 + "=[00" + flagsByte + kUid2 + fields + "]"});
 }
 
 void TestBoardLogic::iso15693() {

@@ -41,7 +41,8 @@ void TestBoardScenario::defaultsAndBlocks() {
     QString error;
     const auto scenario = BoardScenario::FromJson(R"({
         "iso15693": [ { "uid": "E007000012345678", "blockSize": 2, "blockCount": 4,
-                        "blocks": ["0102", "a0b0"], "lockedBlocks": [3], "afi": "37" } ],
+                        "blocks": ["0102", "a0b0"], "lockedBlocks": [3], "afi": "37" },
+                      { "uid": "E007000012345679", "infoFlags": "0e" } ],
         "iso14443b": [ { "pupi": "11223344" } ] })",
                                                   &error);
     QVERIFY2(scenario, qPrintable(error));
@@ -53,6 +54,8 @@ void TestBoardScenario::defaultsAndBlocks() {
     QCOMPARE(tag.afi, quint8(0x37));
     QCOMPARE(tag.dsfid, quint8(0));
     QVERIFY(!tag.afiLocked && !tag.dsfidLocked);
+    QCOMPARE(tag.infoFlags, quint8(0x0F));
+    QCOMPARE(scenario->iso15693.at(1).infoFlags, quint8(0x0E));
     const auto& card = scenario->iso14443b.at(0);
     QCOMPARE(card.applicationData, QByteArray(4, '\0'));
     QCOMPARE(card.protocolInfo.size(), 3);
@@ -86,6 +89,9 @@ void TestBoardScenario::refused_data() {
     QTest::newRow("AFI not hex") << QByteArray(R"({"iso15693": [{"uid": "E007000012345678",
                                                                  "afi": "G1"}]})")
                                  << "\"afi\" must be 2 hexadecimal digits";
+    QTest::newRow("information flags past 0F")
+        << QByteArray(R"({"iso15693": [{"uid": "E007000012345678", "infoFlags": "1F"}]})")
+        << "iso15693[0]: \"infoFlags\" must be 00 to 0F";
     QTest::newRow("lock flag not boolean")
         << QByteArray(R"({"iso15693": [{"uid": "E007000012345678", "afiLocked": 1}]})")
         << "\"afiLocked\" must be true or false";
