@@ -130,6 +130,9 @@ bool SerialLine::ApplyLineSettings() {
     // Decoding depends on what the line really does, which may be less than was asked for.
     termios now{};
     m_marking = tcgetattr(m_fd, &now) == 0 && (now.c_iflag & (PARMRK | ISTRIP)) == PARMRK;
+    // Errors counted while the line still ran at its former settings are not this line's.
+    if (m_counters)
+        m_counters = ErrorCounters(m_fd);
     return applied;
 }
 
