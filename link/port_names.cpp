@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+QString g_deviceDir = QString::fromLatin1(kDeviceDir);
+
 namespace {
 
 // The highest port number any system gives a COM port.
@@ -11,7 +13,7 @@ constexpr int kHighestPortNumber = 255;
 
 QStringList SerialDevicesPresent() {
     QStringList devices;
-    const QDir dev(QStringLiteral("/dev"));
+    const QDir dev(g_deviceDir);
     for (const char* prefix : {"ttyACM", "ttyUSB"}) {
         QStringList names =
             dev.entryList({QString::fromLatin1(prefix) + QLatin1Char('*')}, QDir::System);
@@ -28,8 +30,9 @@ QStringList SerialDevicesPresent() {
 } // namespace
 
 std::optional<int> PortNumberOf(const QString& portName) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^(?:\\\\\.\\)?COM(0|[1-9][0-9]{0,2})$)"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(?:\\\\\.\\)?COM(0|[1-9][0-9]{0,2})$)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(portName);
     if (!match.hasMatch())
         return std::nullopt;
@@ -43,11 +46,15 @@ std::optional<QString> DevicePathOfPort(const QString& portName) {
     const std::optional<int> number = PortNumberOf(portName);
     if (!number)
         return std::nullopt;
-    const QByteArray portDir = qgetenv("TALVEN_PORT_DIR");
-    if (!portDir.isEmpty())
-        return QDir(QString::fromLocal8Bit(portDir)).filePath(QStringLiteral("COM%1").arg(*number));
+    if (PortDirectoryInUse())
+        return QDir(qEnvironmentVariable("TALVEN_PORT_DIR"))
+            .filePath(QStringLiteral("COM%1").arg(*number));
     const QStringList devices = SerialDevicesPresent();
     if (*number < 1 || *number > devices.size())
         return std::nullopt;
     return devices.at(*number - 1);
+}
+
+bool PortDirectoryInUse() {
+    return !qEnvironmentVariableIsEmpty("TALVEN_PORT_DIR");
 }

@@ -28,11 +28,13 @@ int FindReaderPort() {
     for (int number = 9; number >= 0; --number) {
         const QString name = QStringLiteral("COM%1").arg(number);
         Log(name);
+        ForgetFoundPort(name);
         if (OpenProbePort(name) != 0)
             continue;
         const int answer = AskForReader();
         if (answer == 1) {
             g_portName = name;
+            BindFoundPort(name);
             ClosePort();
             Log(kPortFound);
             found = 1;
@@ -45,6 +47,8 @@ int FindReaderPort() {
 }
 
 int ProbeSelectedPort() {
+    // A selection starts from where the name leads now, not from the device found before.
+    ForgetFoundPort(g_portName);
     if (OpenProbePort(g_portName) != 0) {
         Log(kErrorOpening);
         g_portOpen = 0;
@@ -57,6 +61,8 @@ int ProbeSelectedPort() {
         return 0;
     }
     Log(answer == 1 ? kPortFound : kPortNotFound);
+    if (answer == 1)
+        BindFoundPort(g_portName);
     ClosePort();
     return answer;
 }

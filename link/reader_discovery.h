@@ -1,9 +1,10 @@
 #pragma once
 
 // Tries COM9 down to COM0 with the identification command and takes the first port whose reply
-// holds the reader's marker. Returns 1 when found (g_portName names it), 0 when not. Leaves the
-// port closed.
+// holds the reader's marker. Returns 1 when found (g_portName names it, bound to the device that
+// answered), 0 when not. Leaves the port closed.
 int FindReaderPort();
 
-// Tests g_portName the same way. Returns 1 when the reader answered. Leaves the port closed.
+// Tests g_portName the same way, from where the name leads now; binds it when the reader
+// answered. Returns 1 then. Leaves the port closed.
 int ProbeSelectedPort();

@@ -1,5 +1,7 @@
 #include "serial_line.h"
 
+#include "line_error_counters.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -25,6 +27,28 @@ bool IsTerminalDevice(int fd) {
     return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && isatty(fd);
 }
 
+std::optional<std::uint64_t> DeviceNumberAt(const QByteArray& path) {
+    struct stat status {};
+    if (stat(path.constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return std::nullopt;
+    return status.st_rdev;
+}
+
+std::optional<std::uint64_t> DeviceNumberOf(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode))
+        return std::nullopt;
+    return status.st_rdev;
+}
+
+// Drivers without counters (pseudo-terminals among them) refuse the request.
+std::optional<serial_icounter_struct> ErrorCounters(int fd) {
+    serial_icounter_struct counters{};
+    if (ioctl(fd, TIOCGICOUNT, &counters) != 0)
+        return std::nullopt;
+    return counters;
+}
+
 // An open-file-description lock: held for as long as this descriptor is open, released by the
 // kernel when the process ends however it ends.
 bool LockExclusively(int fd) {
@@ -40,23 +64,36 @@ SerialLine::~SerialLine() {
     Close();
 }
 
-bool SerialLine::Open(const QString& devicePath) {
+bool SerialLine::Open(const QString& devicePath, std::optional<std::uint64_t> requiredDevice) {
     Close();
     const QByteArray path = devicePath.toLocal8Bit();
+    // Looked at before the open too: opening a serial device may already change its modem lines.
+    if (requiredDevice && DeviceNumberAt(path) != requiredDevice)
+        return false;
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Checked before any setting, so nothing but a terminal is ever configured.
-    if (!IsTerminalDevice(fd) || !LockExclusively(fd)) {
+    // Checked before any setting, so nothing but a terminal (and the device required) is ever
+    // configured.
+    if (!IsTerminalDevice(fd) || (requiredDevice && DeviceNumberOf(fd) != requiredDevice) ||
+        !LockExclusively(fd)) {
         ::close(fd);
         return false;
     }
     ioctl(fd, TIOCEXCL);
     tcflush(fd, TCIFLUSH);
     m_fd = fd;
+    m_path = devicePath;
     m_lineError = false;
+    m_marking = false;
+    m_marks.Reset();
+    m_counters = ErrorCounters(fd);
     m_timeouts = PortTimeouts{};
     return true;
+}
+
+std::optional<std::uint64_t> SerialLine::DeviceNumber() const {
+    return m_fd < 0 ? std::nullopt : DeviceNumberOf(m_fd);
 }
 
 void SerialLine::Close() {
@@ -66,15 +103,21 @@ void SerialLine::Close() {
     ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
+    m_path.clear();
     m_lineError = false;
+    m_marking = false;
+    m_counters.reset();
 }
 
 bool SerialLine::ApplyLineSettings() {
-    termios settings {};
+    termios settings{};
     if (tcgetattr(m_fd, &settings) != 0)
         return false;
-    settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK |
-                          IXON | IXOFF | IXANY);
+    // A byte received with a framing or parity error, and a break, arrive marked (377 0 c,
+    // 377 0 0) instead of being dropped or passed on as data; a data byte 377 arrives doubled.
+    settings.c_iflag &=
+        ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+    settings.c_iflag |= INPCK | PARMRK;
     settings.c_oflag &= ~OPOST;
     settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
@@ -83,7 +126,14 @@ bool SerialLine::ApplyLineSettings() {
     settings.c_cc[VTIME] = 0;
     cfsetispeed(&settings, B115200);
     cfsetospeed(&settings, B115200);
-    return tcsetattr(m_fd, TCSANOW, &settings) == 0;
+    const bool applied = tcsetattr(m_fd, TCSANOW, &settings) == 0;
+    // Decoding depends on what the line really does, which may be less than was asked for.
+    termios now{};
+    m_marking = tcgetattr(m_fd, &now) == 0 && (now.c_iflag & (PARMRK | ISTRIP)) == PARMRK;
+    // Errors counted while the line still ran at its former settings are not this line's.
+    if (m_counters)
+        m_counters = ErrorCounters(m_fd);
+    return applied;
 }
 
 long SerialLine::Fail(long done) {
@@ -91,14 +141,34 @@ long SerialLine::Fail(long done) {
     return done > 0 ? done : -1;
 }
 
+// A line error fails the read as a whole: what arrived before it cannot be trusted.
+long SerialLine::FailOnLineError() {
+    m_lineError = true;
+    return -1;
+}
+
+bool SerialLine::CountersMoved() {
+    if (!m_counters)
+        return false;
+    const std::optional<serial_icounter_struct> now = ErrorCounters(m_fd);
+    if (!now)
+        return false;
+    const bool moved = CountersShowLineError(*m_counters, *now);
+    m_counters = now;
+    return moved;
+}
+
 long SerialLine::Write(const char* data, long size) {
     if (m_fd < 0 || m_lineError)
         return -1;
+    // An error received since the last read already stops the line.
+    if (CountersMoved())
+        return FailOnLineError();
     const bool limited = m_timeouts.writeMultiplier != 0 || m_timeouts.writeConstant != 0;
     const auto deadline =
-        Clock::now() + std::chrono::milliseconds(static_cast<long long>(m_timeouts.writeMultiplier) *
-                                                     size +
-                                                 m_timeouts.writeConstant);
+        Clock::now() +
+        std::chrono::milliseconds(static_cast<long long>(m_timeouts.writeMultiplier) * size +
+                                  m_timeouts.writeConstant);
     long written = 0;
     while (written < size) {
         const ssize_t count = ::write(m_fd, data + written, size - written);
@@ -152,8 +222,19 @@ long SerialLine::Read(char* buffer, long size) {
             continue;
         const ssize_t count = ::read(m_fd, buffer + received, size - received);
         if (count > 0) {
-            received += count;
             lastByte = Clock::now();
+            long data = count;
+            if (m_marking) {
+                // Marks and doubled bytes shrink in place, so the data never outgrows the
+                // request; a mark split at the end of this read completes in the next one.
+                const LineErrorMarks::Result decoded = m_marks.Decode(buffer + received, count);
+                if (decoded.error)
+                    return FailOnLineError();
+                data = decoded.length;
+            }
+            if (CountersMoved())
+                return FailOnLineError();
+            received += data;
             continue;
         }
         if (count < 0 && (errno == EAGAIN || errno == EINTR))
@@ -161,5 +242,7 @@ long SerialLine::Read(char* buffer, long size) {
         // End of file or an error: the device has gone (for example unplugged).
         return Fail(received);
     }
+    if (CountersMoved())
+        return FailOnLineError();
     return received;
 }

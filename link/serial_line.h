@@ -1,8 +1,12 @@
 #pragma once
 
+#include "line_error_marks.h"
 #include "port_timeouts.h"
 
 #include <QString>
+#include <cstdint>
+#include <linux/serial.h>
+#include <optional>
 
 // One serial line over POSIX termios and poll(): exclusive access, raw 115200 8N1, and reads and
 // writes that end under the five time-outs. After a line error every read and write fails until
@@ -15,24 +19,38 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     // Opens a terminal device for exclusive use and discards input waiting in it. Fails for
-    // anything that is not a terminal character device, and for a line in use elsewhere.
-    bool Open(const QString& devicePath);
+    // anything that is not a terminal character device, for a line in use elsewhere, and, when
+    // a device number is required, for any other device (which is then left untouched).
+    bool Open(const QString& devicePath, std::optional<std::uint64_t> requiredDevice = {});
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The path the line was opened at, and the number of the device it reached.
+    QString Path() const { return m_path; }
+    std::optional<std::uint64_t> DeviceNumber() const;
 
+    // Raw 8N1 at 115200, with receive errors marked in the data so that a read can see them.
     bool ApplyLineSettings();
     PortTimeouts Timeouts() const { return m_timeouts; }
     void SetTimeouts(const PortTimeouts& timeouts) { m_timeouts = timeouts; }
 
     // Bytes written, or -1 when the write failed.
     long Write(const char* data, long size);
-    // Bytes read, which may be 0 after a time-out, or -1 when the read failed.
+    // Bytes read, which may be 0 after a time-out, or -1 when the read failed. A line error
+    // (framing, parity, break, overrun) fails the read, whatever arrived before it.
     long Read(char* buffer, long size);
 
 private:
     long Fail(long done);
+    long FailOnLineError();
+    bool CountersMoved();
 
     int m_fd = -1;
+    QString m_path;
     PortTimeouts m_timeouts;
     bool m_lineError = false;
+    // Set while the line discipline marks receive errors in the data.
+    bool m_marking = false;
+    LineErrorMarks m_marks;
+    // The driver's error counters at the last look; none when the driver keeps none.
+    std::optional<serial_icounter_struct> m_counters;
 };

@@ -1,6 +1,8 @@
 #include "serial_port.h"
 
+#include "device_identity.h"
 #include "log/traffic_log.h"
+#include "port_binding.h"
 #include "port_names.h"
 
 QString g_portName = QStringLiteral("COM1");
@@ -12,14 +14,15 @@ PortTimeouts g_probeTimeouts = kProbeTimeouts;
 
 namespace {
 
-// A name that leads nowhere fails the same way as a device that is missing.
+// A name that leads nowhere, and a bound port whose device is gone, fail the same way as a
+// device that is missing.
 bool OpenLine(const QString& name) {
-    const std::optional<QString> path = DevicePathOfPort(name);
-    if (!path) {
+    const std::optional<PortTarget> target = PortTargetOf(name);
+    if (!target) {
         g_portHandle.Close();
         return false;
     }
-    return g_portHandle.Open(*path);
+    return g_portHandle.Open(target->path, target->requiredDevice);
 }
 
 } // namespace
@@ -59,4 +62,16 @@ int OpenProbePort(const QString& name) {
 void ClosePort() {
     g_portHandle.Close();
     g_portOpen = 0;
+}
+
+void BindFoundPort(const QString& name) {
+    const std::optional<int> number = PortNumberOf(name);
+    const std::optional<std::uint64_t> device = g_portHandle.DeviceNumber();
+    if (number && device)
+        BindPort(*number, IdentifyDevice(g_portHandle.Path(), *device));
+}
+
+void ForgetFoundPort(const QString& name) {
+    if (const std::optional<int> number = PortNumberOf(name))
+        UnbindPort(*number);
 }

@@ -21,3 +21,10 @@ int OpenProbePort(const QString& name);
 
 // Closes the port; the next command opens it again.
 void ClosePort();
+
+// Binds the port number of name to the device the open probe port reached, so that later opens
+// of the name reach that device or fail. Discovery and the manual selection call it when the
+// reader answered.
+void BindFoundPort(const QString& name);
+// Lets the port number of name lead where the name leads again, for a new search.
+void ForgetFoundPort(const QString& name);

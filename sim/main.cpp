@@ -20,10 +20,11 @@ constexpr int kBadArguments = 2;
 
 const char* const kDescription = R"(A simulated TRF7960 HF reader board on a serial line.
 
-The board opens a pseudo-terminal and links its slave as COM<n> in the port directory
-(--port-dir, or $TALVEN_PORT_DIR). Talven Control finds it there when it runs with the same
-TALVEN_PORT_DIR. The board answers host frames as a real board does, paced at 115200 bit/s,
-until SIGINT or SIGTERM; then it removes its link.
+The board opens a pseudo-terminal, links its slave under a stable name of its own in the
+port directory's by-id folder (as udev does for a USB adapter) and that name as COM<n> in the
+port directory (--port-dir, or $TALVEN_PORT_DIR). Talven Control finds it there when it runs
+with the same TALVEN_PORT_DIR. The board answers host frames as a real board does, paced at
+115200 bit/s, until SIGINT or SIGTERM; then it removes its links.
 
 The scenario (JSON) describes the field of tags; every key is optional:
   {
@@ -159,8 +160,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "talven-reader-sim: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("talven-reader-sim: COM%d -> %s in %s\n", options->comNumber,
-                qPrintable(board.SlavePath()), qPrintable(QDir(options->portDir).absolutePath()));
+    const QDir portDir(options->portDir);
+    std::printf("talven-reader-sim: COM%d -> %s -> %s in %s\n", options->comNumber,
+                qPrintable(portDir.relativeFilePath(board.StablePath())),
+                qPrintable(board.SlavePath()), qPrintable(portDir.absolutePath()));
     std::fflush(stdout);
 
     const timespec poll{0, 100'000'000};

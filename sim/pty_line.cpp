@@ -1,6 +1,8 @@
 #include "pty_line.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,10 +21,17 @@ QString SystemError(const QString& what) {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
-QString LinkTarget(const QByteArray& link) {
+QByteArray LinkTarget(const QString& link) {
     char target[4096];
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-    return length < 0 ? QString() : QString::fromLocal8Bit(target, length);
+    const ssize_t length =
+        ::readlink(QFile::encodeName(link).constData(), target, sizeof target - 1);
+    return length < 0 ? QByteArray() : QByteArray(target, length);
+}
+
+bool IsOtherThanLink(const QString& path) {
+    struct stat existing {};
+    return ::lstat(QFile::encodeName(path).constData(), &existing) == 0 &&
+           !S_ISLNK(existing.st_mode);
 }
 
 } // namespace
@@ -39,12 +48,29 @@ bool PtyLine::Fail(QString* error, const QString& what) {
     return false;
 }
 
-bool PtyLine::Open(const QString& linkPath, QString* error) {
-    Close();
+// Links under a temporary name and renames the link into place: a stale link is replaced at once.
+bool PtyLine::PlaceLink(const QByteArray& target, const QString& linkPath, QString* error) {
     const QByteArray link = QFile::encodeName(linkPath);
-    struct stat existing {};
-    if (::lstat(link.constData(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
-        return Fail(error, linkPath + QStringLiteral(" exists and is not a link"));
+    const QByteArray temporary =
+        link + ".new." + QByteArray::number(::getpid()) + '.' + QByteArray::number(master_);
+    ::unlink(temporary.constData());
+    if (::symlink(target.constData(), temporary.constData()) != 0) {
+        return Fail(error, SystemError(QStringLiteral("link ") + linkPath));
+    }
+    if (::rename(temporary.constData(), link.constData()) != 0) {
+        const QString message = SystemError(QStringLiteral("link ") + linkPath);
+        ::unlink(temporary.constData());
+        return Fail(error, message);
+    }
+    return true;
+}
+
+bool PtyLine::Open(const QString& linkPath, const QString& stablePath, QString* error) {
+    Close();
+    for (const QString& path : {linkPath, stablePath}) {
+        if (IsOtherThanLink(path)) {
+            return Fail(error, path + QStringLiteral(" exists and is not a link"));
+        }
     }
 
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -78,31 +104,32 @@ bool PtyLine::Open(const QString& linkPath, QString* error) {
         return Fail(error, SystemError(QStringLiteral("fcntl")));
     }
 
-    // Link under a temporary name and rename it into place: a stale link is replaced at once.
-    const QByteArray temporary =
-        link + ".new." + QByteArray::number(::getpid()) + '.' + QByteArray::number(master_);
-    ::unlink(temporary.constData());
-    if (::symlink(name, temporary.constData()) != 0) {
-        return Fail(error, SystemError(QStringLiteral("link ") + linkPath));
+    // COMn leads to the stable name relatively, as /dev/serial/by-id leads to /dev.
+    if (!PlaceLink(name, stablePath, error)) {
+        return false;
     }
-    if (::rename(temporary.constData(), link.constData()) != 0) {
-        const QString message = SystemError(QStringLiteral("link ") + linkPath);
-        ::unlink(temporary.constData());
-        return Fail(error, message);
+    stablePath_ = stablePath;
+    const QByteArray target =
+        QFile::encodeName(QFileInfo(linkPath).absoluteDir().relativeFilePath(stablePath));
+    if (!PlaceLink(target, linkPath, error)) {
+        return false;
     }
     linkPath_ = linkPath;
+    linkTarget_ = target;
     return true;
 }
 
 void PtyLine::Close() {
-    if (!linkPath_.isEmpty()) {
-        const QByteArray link = QFile::encodeName(linkPath_);
-        // Another board may have taken the name since; its link stays.
-        if (LinkTarget(link) == slavePath_) {
-            ::unlink(link.constData());
-        }
-        linkPath_.clear();
+    // Another board may have taken the name COMn since; its link stays.
+    if (!linkPath_.isEmpty() && LinkTarget(linkPath_) == linkTarget_) {
+        ::unlink(QFile::encodeName(linkPath_).constData());
     }
+    if (!stablePath_.isEmpty() && LinkTarget(stablePath_) == QFile::encodeName(slavePath_)) {
+        ::unlink(QFile::encodeName(stablePath_).constData());
+    }
+    linkPath_.clear();
+    linkTarget_.clear();
+    stablePath_.clear();
     if (slave_ >= 0) {
         ::close(slave_);
         slave_ = -1;

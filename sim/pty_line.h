@@ -4,7 +4,8 @@
 
 namespace sim {
 
-// The board's end of its serial line: a pseudo-terminal whose slave is linked as COMn in a port
+// The board's end of its serial line: a pseudo-terminal whose slave is linked under the board's
+// stable name (as udev links a USB adapter in /dev/serial/by-id), and that name as COMn in a port
 // directory. The board keeps a descriptor of the slave open itself, so the line never hangs up
 // when the tool closes its side, and it sets the line raw from its side.
 class PtyLine {
@@ -14,11 +15,12 @@ public:
     PtyLine(const PtyLine&) = delete;
     PtyLine& operator=(const PtyLine&) = delete;
 
-    // Creates the pseudo-terminal and links its slave at linkPath, replacing a stale link.
-    bool Open(const QString& linkPath, QString* error);
+    // Creates the pseudo-terminal, links its slave at stablePath and stablePath at linkPath,
+    // replacing stale links.
+    bool Open(const QString& linkPath, const QString& stablePath, QString* error);
 
-    // Closes both ends and removes the link if it still points at this line. The tool's
-    // descriptors of the slave go stale.
+    // Closes both ends and removes the links that still point where this line put them. The
+    // tool's descriptors of the slave go stale.
     void Close();
 
     bool IsOpen() const { return master_ >= 0; }
@@ -34,11 +36,14 @@ public:
 
 private:
     bool Fail(QString* error, const QString& what);
+    bool PlaceLink(const QByteArray& target, const QString& linkPath, QString* error);
 
     int master_ = -1;
     int slave_ = -1;
     QString slavePath_;
     QString linkPath_;
+    QByteArray linkTarget_;
+    QString stablePath_;
 };
 
 } // namespace sim

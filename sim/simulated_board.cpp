@@ -31,11 +31,17 @@ constexpr int kWriteStallMs = 100;
 constexpr qint64 kSettleBeforeVanishNs = 20'000'000;
 constexpr qint64 kDrainBeforeVanishNs = 100'000'000;
 
+// Unique among the boards of all processes that share a port directory.
+QString NewStableName() {
+    static std::atomic<int> boards{0};
+    return QStringLiteral("talven-reader-sim-%1-%2").arg(::getpid()).arg(++boards);
+}
+
 } // namespace
 
 struct SimulatedBoard::Impl {
     Impl(const BoardScenario& scenario, const BoardFaults& faults)
-        : faults(faults), logic(scenario) {}
+        : stableName(NewStableName()), faults(faults), logic(scenario) {}
 
     void Run();
     bool Serve(const sim::HostFrame& frame);
@@ -45,6 +51,7 @@ struct SimulatedBoard::Impl {
     void Vanish();
     void Reap();
 
+    const QString stableName;
     // Owned by the board thread while it runs, by the owner otherwise.
     sim::PtyLine line;
     std::thread thread;
@@ -64,6 +71,7 @@ struct SimulatedBoard::Impl {
     int framesUnderFaults = 0; // since the plug or the last change of faults
     QStringList payloads;
     QString slavePath;
+    QString stablePath;
     sim::BoardLogic logic;
 };
 
@@ -207,6 +215,7 @@ void SimulatedBoard::Impl::Vanish() {
     {
         std::lock_guard lock(mutex);
         slavePath.clear();
+        stablePath.clear();
     }
     plugged.store(false);
 }
@@ -247,8 +256,16 @@ bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error)
         }
         return false;
     }
-    const QString link = QDir(portDir).filePath(QStringLiteral("COM%1").arg(comNumber));
-    if (!impl_->line.Open(link, error)) {
+    const QDir dir(portDir);
+    if (!dir.mkpath(QStringLiteral("by-id"))) {
+        if (error != nullptr) {
+            *error = QStringLiteral("cannot create %1").arg(dir.filePath(QStringLiteral("by-id")));
+        }
+        return false;
+    }
+    const QString link = dir.filePath(QStringLiteral("COM%1").arg(comNumber));
+    const QString stable = dir.filePath(QStringLiteral("by-id/") + impl_->stableName);
+    if (!impl_->line.Open(link, stable, error)) {
         return false;
     }
     impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -263,6 +280,7 @@ bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error)
         std::lock_guard lock(impl_->mutex);
         impl_->logic.PowerUp();
         impl_->slavePath = impl_->line.SlavePath();
+        impl_->stablePath = stable;
         impl_->framesUnderFaults = 0;
     }
     impl_->stop.store(false);
@@ -282,6 +300,11 @@ bool SimulatedBoard::IsPlugged() const {
 QString SimulatedBoard::SlavePath() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->slavePath;
+}
+
+QString SimulatedBoard::StablePath() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->stablePath;
 }
 
 void SimulatedBoard::SetFaults(const BoardFaults& faults) {

@@ -10,7 +10,10 @@
 #include <vector>
 
 // A reader board on a pseudo-terminal: linked as COMn in a port directory, it answers the host
-// frames the tool writes, on a thread of its own, paced at the line rate of a real board.
+// frames the tool writes, on a thread of its own, paced at the line rate of a real board. Like a
+// USB adapter under /dev/serial/by-id, each board has a stable name of its own in the port
+// directory (by-id/talven-reader-sim-...) that COMn leads through, and that leads to its
+// pseudo-terminal again after an unplug and a replug.
 // Plug, Unplug and the destructor belong to the owning thread; everything else may be called
 // from any thread while the board runs.
 class SimulatedBoard {
@@ -20,13 +23,15 @@ public:
     SimulatedBoard(const SimulatedBoard&) = delete;
     SimulatedBoard& operator=(const SimulatedBoard&) = delete;
 
-    // Creates the line and links it as <portDir>/COM<comNumber>. A board unplugged earlier
-    // comes back powered up afresh; its tags keep what was written to them.
+    // Creates the line and links it as <portDir>/by-id/<stable name> and that as
+    // <portDir>/COM<comNumber>. A board unplugged earlier comes back powered up afresh; its tags
+    // keep what was written to them.
     bool Plug(const QString& portDir, int comNumber, QString* error = nullptr);
-    // Removes the line: the tool's open handle goes stale and the link disappears.
+    // Removes the line: the tool's open handle goes stale and both links disappear.
     void Unplug();
     bool IsPlugged() const;
-    QString SlavePath() const; // empty while unplugged
+    QString SlavePath() const;  // empty while unplugged
+    QString StablePath() const; // <portDir>/by-id/<stable name>; empty while unplugged
 
     // Takes effect from the next frame; unplugAfterFrames counts from here (or from the plug).
     void SetFaults(const BoardFaults& faults);

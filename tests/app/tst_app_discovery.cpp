@@ -60,6 +60,7 @@ private slots:
     void manualEntry_data();
     void manualEntry();
     void manualEntryWhileReaderDisabled();
+    void selectPortBindsAnew();
 };
 
 void DiscoveryTest::highestPortWinsAndLowerPortsAreNeverTried() {
@@ -246,6 +247,38 @@ void DiscoveryTest::manualEntryWhileReaderDisabled() {
     QCOMPARE(tool.TextsSinceMark(), QStringList({"Enable TRF7960", kErrorOpening}));
     QVERIFY(!board.WaitForPayloads(1, 200));
     QCOMPARE(g_portOpen, 0);
+}
+
+// The port a selection found stays with that board when its name is relinked; the next
+// selection starts from where the name leads then.
+void DiscoveryTest::selectPortBindsAnew() {
+    ToolFixture tool(kSteadyTimeouts);
+    MainWindow& window = tool.CreateMainWindow();
+    SimulatedBoard& first = tool.AddBoard(5, {}, Unpaced());
+    QTest::keyClicks(PortEntry(window), QStringLiteral("COM5"));
+    ClickControl(SelectPortButton(window));
+    SimulatedBoard& second = tool.AddBoard(6, {}, Unpaced());
+    SimulatedBoard& modem = tool.AddBoard(7, IdentifiedAs("Modem V.92"), Unpaced());
+    tool.LinkPort(5, second.SlavePath());
+    QCOMPARE(SendCommand(QStringLiteral("F0FF"), 1), 0);
+    QVERIFY(first.WaitForPayloads(2, 2000));
+    QCOMPARE(first.Payloads(), QStringList({"FF", "F0FF"}));
+
+    tool.Mark();
+    ClickControl(SelectPortButton(window));
+    QCOMPARE(MaskReplies(tool.TextsSinceMark()), QStringList({kProbeFrame, kAnyReply, kFound}));
+    QCOMPARE(SendCommand(QStringLiteral("F000"), 1), 0);
+    QVERIFY(second.WaitForPayloads(2, 2000));
+    QCOMPARE(second.Payloads(), QStringList({"FF", "F000"}));
+
+    // A selection that finds no reader leaves the name leading where it leads.
+    tool.LinkPort(5, modem.SlavePath());
+    ClickControl(SelectPortButton(window));
+    QCOMPARE(SendCommand(QStringLiteral("F000"), 1), 0);
+    QVERIFY(modem.WaitForPayloads(2, 2000));
+    QCOMPARE(modem.Payloads(), QStringList({"FF", "F000"}));
+    QCOMPARE(first.Payloads().size(), 2);
+    QCOMPARE(second.Payloads().size(), 2);
 }
 
 QTEST_MAIN(DiscoveryTest)

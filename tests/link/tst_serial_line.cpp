@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,12 +28,20 @@ public:
         ::close(m_master);
     }
     QString SlavePath() const { return m_slavePath; }
-    void Send(const QByteArray& bytes) const { QCOMPARE(::write(m_master, bytes.data(), bytes.size()), bytes.size()); }
+    void Send(const QByteArray& bytes) const {
+        QCOMPARE(::write(m_master, bytes.data(), bytes.size()), bytes.size());
+    }
     QByteArray Receive() const {
         QByteArray bytes(4096, '\0');
         fcntl(m_master, F_SETFL, O_NONBLOCK);
         const ssize_t count = ::read(m_master, bytes.data(), bytes.size());
         return bytes.left(count > 0 ? int(count) : 0);
+    }
+    // The input flags the line runs with, as its own end sees them.
+    tcflag_t InputFlags() const {
+        termios settings{};
+        tcgetattr(m_slave, &settings);
+        return settings.c_iflag;
     }
     void HangUp() {
         ::close(m_slave);
@@ -66,6 +76,8 @@ private slots:
     void readEndsAtTotalWhenSilent();
     void writesReachFarEnd();
     void hangUpFailsReadsAndWritesUntilClosed();
+    void receiveErrorsAreMarkedAndDataKept();
+    void opensOnlyTheDeviceRequired();
 };
 
 void SerialLineTest::opensOnlyTerminals() {
@@ -182,6 +194,43 @@ void SerialLineTest::hangUpFailsReadsAndWritesUntilClosed() {
     QVERIFY(line.IsOpen());
     line.Close();
     QVERIFY(!line.IsOpen());
+}
+
+// The line asks for receive errors to be marked in the data; a pseudo-terminal never has any,
+// but doubles a data byte 377 all the same, which the read must undo, also one byte at a time.
+void SerialLineTest::receiveErrorsAreMarkedAndDataKept() {
+    FarEnd far;
+    SerialLine line;
+    QVERIFY(line.Open(far.SlavePath()));
+    line.ApplyLineSettings();
+    const tcflag_t flags = far.InputFlags();
+    QCOMPARE(flags & (INPCK | PARMRK), tcflag_t(INPCK | PARMRK));
+    QCOMPARE(flags & (IGNPAR | IGNBRK | BRKINT | ISTRIP), tcflag_t(0));
+    line.SetTimeouts(ReadTimeouts(50, 0, 2000));
+
+    const QByteArray bytes("[\377\0\377\377]", 6);
+    far.Send(bytes);
+    char buffer[64];
+    QCOMPARE(QByteArray(buffer, int(line.Read(buffer, sizeof buffer))), bytes);
+    far.Send("\377\377");
+    QCOMPARE(line.Read(buffer, 1), 1L);
+    QCOMPARE(line.Read(buffer + 1, 1), 1L);
+    QCOMPARE(QByteArray(buffer, 2), QByteArray("\377\377"));
+    QCOMPARE(line.Write("FF", 2), 2L);
+}
+
+// A bound port requires its device: another one under the path is refused.
+void SerialLineTest::opensOnlyTheDeviceRequired() {
+    FarEnd far;
+    FarEnd other;
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(far.SlavePath()).constData(), &status), 0);
+    SerialLine line;
+    QVERIFY(!line.Open(other.SlavePath(), status.st_rdev));
+    QVERIFY(!line.IsOpen());
+    QVERIFY(line.Open(far.SlavePath(), status.st_rdev));
+    QCOMPARE(line.DeviceNumber(), std::optional<std::uint64_t>(status.st_rdev));
+    QCOMPARE(line.Path(), far.SlavePath());
 }
 
 QTEST_APPLESS_MAIN(SerialLineTest)

@@ -42,12 +42,15 @@ void TestReaderSimProgram::runsDemoUntilTerminated() {
     QVERIFY(sim.waitForReadyRead(3000));
     const QString line = QString::fromLocal8Bit(sim.readLine()).trimmed();
     const QRegularExpression expected(
-        QStringLiteral("^talven-reader-sim: COM7 -> (/dev/pts/\\d+) in ") +
+        QStringLiteral("^talven-reader-sim: COM7 -> (by-id/talven-reader-sim-\\d+-\\d+) -> "
+                       "(/dev/pts/\\d+) in ") +
         QRegularExpression::escape(dir.path()) + '$');
     const auto match = expected.match(line);
     QVERIFY2(match.hasMatch(), qPrintable(line));
     const QString link = dir.filePath(QStringLiteral("COM7"));
-    QCOMPARE(QFileInfo(link).symLinkTarget(), match.captured(1));
+    const QString stable = dir.filePath(match.captured(1));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), stable);
+    QCOMPARE(QFileInfo(stable).symLinkTarget(), match.captured(2));
 
     {
         PtyClient client(link);
@@ -64,6 +67,7 @@ void TestReaderSimProgram::runsDemoUntilTerminated() {
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(!LinkExists(link));
+    QVERIFY(!LinkExists(stable));
 }
 
 void TestReaderSimProgram::unplugsAndExits() {

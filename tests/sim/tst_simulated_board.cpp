@@ -72,7 +72,10 @@ void TestSimulatedBoard::answersOverTheLine() {
     QString error;
     QVERIFY2(board.Plug(dir_->path(), 3, &error), qPrintable(error));
     QVERIFY(board.IsPlugged());
-    QCOMPARE(QFileInfo(Link()).symLinkTarget(), board.SlavePath());
+    // COM3 leads through the board's stable name to its pseudo-terminal.
+    QVERIFY(board.StablePath().startsWith(dir_->filePath("by-id/talven-reader-sim-")));
+    QCOMPARE(QFileInfo(Link()).symLinkTarget(), board.StablePath());
+    QCOMPARE(QFileInfo(board.StablePath()).symLinkTarget(), board.SlavePath());
     struct stat slave {};
     QCOMPARE(::stat(QFile::encodeName(board.SlavePath()).constData(), &slave), 0);
     QCOMPARE(slave.st_uid, ::getuid());
@@ -171,11 +174,14 @@ void TestSimulatedBoard::unplugMakesHandleStale() {
     QVERIFY(board.Plug(dir_->path(), 3));
     PtyClient client(Link());
     QCOMPARE(client.Exchange("FF"), kIdentification);
+    const QString stable = board.StablePath();
 
     board.Unplug();
     QVERIFY(!board.IsPlugged());
     QVERIFY(board.SlavePath().isEmpty());
+    QVERIFY(board.StablePath().isEmpty());
     QVERIFY(!LinkExists(Link()));
+    QVERIFY(!LinkExists(stable));
     QVERIFY(!client.Write(PtyClient::Frame("FF")));
     QCOMPARE(errno, EIO);
     QCOMPARE(client.Read(50, 50).bytes, QByteArray());
@@ -190,10 +196,14 @@ void TestSimulatedBoard::replugKeepsTagMemory() {
         client.Write(PtyClient::Frame("0CFF"));
         QCOMPARE(client.Exchange("182221" + kUid + "07CAFEF00D"), QByteArray("[00]"));
     }
+    const QString stable = board.StablePath();
     board.Unplug();
     QString error;
     QVERIFY2(board.Plug(dir_->path(), 3, &error), qPrintable(error));
     QVERIFY(LinkExists(Link()));
+    // Back under the same stable name, which leads to the new pseudo-terminal.
+    QCOMPARE(board.StablePath(), stable);
+    QCOMPARE(QFileInfo(stable).symLinkTarget(), board.SlavePath());
     PtyClient client(Link());
     // Powered up afresh: no protocol set up until told.
     QCOMPARE(client.Exchange("182220" + kUid + "07"), QByteArray("[]"));
@@ -207,7 +217,7 @@ void TestSimulatedBoard::plugRules() {
     QVERIFY(QFile::link(QStringLiteral("/nonexistent/pts"), Link(5)));
     SimulatedBoard board;
     QVERIFY(board.Plug(dir_->path(), 5));
-    QCOMPARE(QFileInfo(Link(5)).symLinkTarget(), board.SlavePath());
+    QCOMPARE(QFileInfo(Link(5)).canonicalFilePath(), board.SlavePath());
     QString error;
     QVERIFY(!board.Plug(dir_->path(), 6, &error));
     QVERIFY(error.contains(QLatin1String("plugged")));
@@ -223,9 +233,12 @@ void TestSimulatedBoard::plugRules() {
     QVERIFY(!second.IsPlugged());
 
     // Unplugging leaves a link that another board has taken since.
+    QVERIFY(second.Plug(dir_->path(), 7));
+    QVERIFY(second.StablePath() != board.StablePath());
+    QVERIFY(QFile::remove(Link(5)));
+    QVERIFY(QFile::link(second.StablePath(), Link(5)));
     board.Unplug();
-    QVERIFY(second.Plug(dir_->path(), 5));
-    QVERIFY(LinkExists(Link(5)));
+    QCOMPARE(QFileInfo(Link(5)).canonicalFilePath(), second.SlavePath());
 }
 
 void TestSimulatedBoard::silentBoard() {

@@ -4,6 +4,8 @@
 #include "finder/tag_finder_page.h"
 #include "iso15693/inventory_decoder.h"
 #include "iso15693/iso15693_request.h"
+#include "link/port_binding.h"
+#include "link/port_names.h"
 #include "link/reader_link.h"
 #include "link/serial_port.h"
 #include "log/log_box_text.h"
@@ -18,6 +20,7 @@
 void ResetToolState() {
     ClosePort();
     g_portName = QStringLiteral("COM1");
+    UnbindAllPorts();
     topEnableTRF = 1;
     g_tagSearchRunning = 0;
     g_logText.clear();
@@ -62,6 +65,7 @@ ToolFixture::~ToolFixture() {
     ResetToolState();
     g_commandTimeouts = kCommandTimeouts;
     g_probeTimeouts = kProbeTimeouts;
+    g_deviceDir = QString::fromLatin1(kDeviceDir);
     qputenv("TALVEN_PORT_DIR", m_previousPortDir);
     QDir::setCurrent(m_previousDir);
 }
