@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -101,6 +103,8 @@ private slots:
     void enterActsAsOkWithoutDefaultButton();
     void childPageLeavesEnterAndEscToItsWindow();
     void multiLineEditLeavesTabAndEnterToDialog();
+    void multiLineEditBreaksLinesAtCrLfOnly_data();
+    void multiLineEditBreaksLinesAtCrLfOnly();
 
 private:
     QStringList m_boxes;
@@ -292,6 +296,36 @@ void DialogToolkitTest::multiLineEditLeavesTabAndEnterToDialog() {
     notes->setFocus();
     QTest::keyClick(notes, Qt::Key_Return);
     QCOMPARE(dialog.oks, 1);
+}
+
+void DialogToolkitTest::multiLineEditBreaksLinesAtCrLfOnly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines"); // as drawn
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n") << QStringList{"a", "b", ""};
+    QTest::newRow("lone LF in front") << QStringLiteral("\nab\r\nc") << QStringList{"ab", "c"};
+    QTest::newRow("lone CR and LF inside") << QStringLiteral("a\rb\nc") << QStringList{"abc"};
+    QTest::newRow("CR before CR LF") << QStringLiteral("a\r\r\nb") << QStringList{"a", "b"};
+}
+
+void DialogToolkitTest::multiLineEditBreaksLinesAtCrLfOnly() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    SampleDialog dialog;
+    dialog.Create(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* notes = qobject_cast<MultiLineEdit*>(dialog.Control(IDC_NOTES));
+    notes->SetText(text);
+    QCOMPARE(notes->Text(), text);
+    QCOMPARE(notes->LineCount(), int(lines.size()));
+    // A lone CR or LF takes no room on its line.
+    const QFontMetricsF metrics(notes->document()->defaultFont());
+    QTextBlock block = notes->document()->firstBlock();
+    for (const QString& line : lines) {
+        QVERIFY(block.isValid());
+        QCOMPARE(block.layout()->lineAt(0).naturalTextWidth(), metrics.horizontalAdvance(line));
+        block = block.next();
+    }
 }
 
 QTEST_MAIN(DialogToolkitTest)
