@@ -1,8 +1,10 @@
 // The toolkit layer: dialogs from templates, data exchange, routing, timers and keys.
 #include "ui/data_exchange.h"
 #include "ui/dialog.h"
+#include "ui/dialog_focus.h"
 #include "ui/message_box.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -105,6 +107,7 @@ private slots:
     void multiLineEditLeavesTabAndEnterToDialog();
     void multiLineEditBreaksLinesAtCrLfOnly_data();
     void multiLineEditBreaksLinesAtCrLfOnly();
+    void focusGoesOnToFirstTabStop();
 
 private:
     QStringList m_boxes;
@@ -326,6 +329,20 @@ void DialogToolkitTest::multiLineEditBreaksLinesAtCrLfOnly() {
         QCOMPARE(block.layout()->lineAt(0).naturalTextWidth(), metrics.horizontalAdvance(line));
         block = block.next();
     }
+}
+
+void DialogToolkitTest::focusGoesOnToFirstTabStop() {
+    SampleDialog dialog;
+    dialog.Create(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    SetDialogFocus(&dialog, Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_NAME));
+    // Disabled or hidden controls are passed by.
+    dialog.Control(IDC_NAME)->setEnabled(false);
+    dialog.Control(IDC_FLAG)->hide();
+    SetDialogFocus(&dialog, Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_FIRST));
 }
 
 QTEST_MAIN(DialogToolkitTest)
