@@ -19,9 +19,8 @@ QRect GroupFrame::TitleRect() const {
     // The title starts 7 pixels in at the classic 6-pixel character width, and keeps that
     // proportion with other fonts.
     const int inset = (7 * BaseUnitsOf(font()).cx + 3) / 6;
-    const QRect text = fontMetrics().boundingRect(QRect(inset, 0, width() - 2 * inset, height()),
-                                                  kTitleFlags, title());
-    return text.intersected(QRect(inset, 0, qMax(0, width() - 2 * inset), height()));
+    const QRect room(inset, 0, qMax(0, width() - 2 * inset), height());
+    return fontMetrics().boundingRect(room, kTitleFlags, title()).intersected(room);
 }
 
 void GroupFrame::paintEvent(QPaintEvent*) {
