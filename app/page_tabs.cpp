@@ -2,6 +2,7 @@
 
 #include "finder/tag_finder_page.h"
 #include "iso15693/iso15693_page.h"
+#include "ui/dialog_focus.h"
 
 #include <QMouseEvent>
 #include <QStyleOptionTabWidgetFrame>
@@ -78,7 +79,7 @@ void PageTabs::OnLButtonDown(QMouseEvent* event) {
     m_pages[m_currentPage]->hide();
     m_currentPage = m_strip->currentIndex();
     m_pages[m_currentPage]->show();
-    m_pages[m_currentPage]->setFocus(Qt::MouseFocusReason);
+    SetDialogFocus(m_pages[m_currentPage], Qt::MouseFocusReason);
 }
 
 void PageTabs::mousePressEvent(QMouseEvent* event) {

@@ -1,12 +1,13 @@
 #include "control_builder.h"
 
 #include "drop_down_combo.h"
+#include "fitted_indicator_style.h"
+#include "group_frame.h"
 #include "report_list_view.h"
 #include "text_limit.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,9 +19,9 @@ QWidget* MakeEdit(const ControlSpec& spec, QWidget* parent) {
     if (spec.style & kMultiLine) {
         auto* edit = new MultiLineEdit(parent);
         edit->setVerticalScrollBarPolicy((spec.style & kVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                  : Qt::ScrollBarAlwaysOff);
+                                                                 : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy((spec.style & kHScroll) ? Qt::ScrollBarAlwaysOn
-                                                                    : Qt::ScrollBarAlwaysOff);
+                                                                   : Qt::ScrollBarAlwaysOff);
         return edit;
     }
     auto* edit = new QLineEdit(parent);
@@ -58,12 +59,18 @@ QWidget* MakeWidget(const ControlSpec& spec, QWidget* parent, const QRect& rect)
         button->setDefault(spec.style & kDefaultButton);
         return button;
     }
-    case ControlKind::CheckBox:
-        return new QCheckBox(text, parent);
-    case ControlKind::RadioButton:
-        return new QRadioButton(text, parent);
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(text, parent);
+        box->setStyle(FittedIndicatorStyle::Instance());
+        return box;
+    }
+    case ControlKind::RadioButton: {
+        auto* button = new QRadioButton(text, parent);
+        button->setStyle(FittedIndicatorStyle::Instance());
+        return button;
+    }
     case ControlKind::GroupBox: {
-        auto* group = new QGroupBox(text, parent);
+        auto* group = new GroupFrame(text, parent);
         // A frame drawn behind its neighbours; the controls inside it are its siblings.
         group->setAttribute(Qt::WA_TransparentForMouseEvents);
         return group;
@@ -88,8 +95,7 @@ QWidget* MakeWidget(const ControlSpec& spec, QWidget* parent, const QRect& rect)
 }
 
 bool TakesFocus(ControlKind kind) {
-    return kind != ControlKind::GroupBox && kind != ControlKind::Label &&
-           kind != ControlKind::Icon;
+    return kind != ControlKind::GroupBox && kind != ControlKind::Label && kind != ControlKind::Icon;
 }
 
 } // namespace

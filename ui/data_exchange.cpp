@@ -35,7 +35,9 @@ void DDX_Text(DataExchange& dx, int id, QString& value) {
         return;
     if (dx.saveAndValidate())
         value = WidgetText(widget);
-    else
+    else if (WidgetText(widget) != value)
+        // An unchanged text is not set again: setting it would put an edit box back at its
+        // top and its caret at the start.
         SetWidgetText(widget, value);
 }
 

@@ -1,5 +1,7 @@
 #include "text_limit.h"
 
+#include "edit_line_ends.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -36,14 +38,11 @@ MultiLineEdit::MultiLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 QString MultiLineEdit::Text() const {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
+    return EditTextOfShown(toPlainText());
 }
 
 void MultiLineEdit::SetText(const QString& text) {
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString shown = ShownEditText(text);
     // A new text starts at its top, so a scroll still waiting for the box to show is void.
     m_pendingScroll = 0;
     const QString current = toPlainText();

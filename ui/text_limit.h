@@ -34,6 +34,7 @@ public:
     void SetText(const QString& text);
     void SetTypingLimit(int limit) { m_limit = limit; }
     int TypingLimit() const { return m_limit; }
+    // The number of CR LF line ends in its text plus one.
     int LineCount() const;
     void ScrollLines(int lines);
 

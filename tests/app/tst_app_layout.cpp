@@ -5,8 +5,12 @@
 #include "tests/support/tool_fixture.h"
 #include "ui/dialog_units.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QTest>
 
 namespace {
@@ -192,6 +196,20 @@ TabTour TakeTabTour(MainWindow& window) {
     return tour;
 }
 
+// What a widget paints, wherever it lies: painting outside the widget is cut off on screen.
+QRect PaintedArea(QWidget* widget) {
+    QPicture picture;
+    QPainter painter(&picture);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    painter.end();
+    return picture.boundingRect();
+}
+
+bool Within(const ControlSpec& inner, const ControlSpec& outer) {
+    return QRect(outer.x, outer.y, outer.cx, outer.cy)
+        .contains(QRect(inner.x, inner.y, inner.cx, inner.cy));
+}
+
 } // namespace
 
 class LayoutTest : public QObject {
@@ -204,6 +222,8 @@ private slots:
     void widgetBuiltFromTemplate();
     void tabKeyMovesFocusOn();
     void tabKeySkipsControlsWithoutTabStop();
+    void indicatorsDrawnWithinTheirControls();
+    void groupFramesRunThroughTheirTitles();
 };
 
 void LayoutTest::templateFollowsLayout_data() {
@@ -298,6 +318,67 @@ void LayoutTest::tabKeySkipsControlsWithoutTabStop() {
                  qPrintable(tour.visited.join(", ")));
     QVERIFY2(tour.withoutTabStop.isEmpty(),
              qPrintable(tour.withoutTabStop.join(QStringLiteral(", "))));
+}
+
+void LayoutTest::indicatorsDrawnWithinTheirControls() {
+    ToolFixture tool(kSteadyTimeouts);
+    MainWindow& window = tool.CreateMainWindow();
+    QStringList cut;
+    for (Dialog* dialog : TemplateDialogs(window)) {
+        const std::span<const ControlSpec> controls = dialog->Template().controls;
+        for (qsizetype i = 0; i < qsizetype(controls.size()); ++i) {
+            const ControlKind kind = controls[size_t(i)].kind;
+            if (kind != kCheck && kind != kRadio)
+                continue;
+            QWidget* widget = WidgetOfControl(*dialog, i);
+            // Checked, so the mark is drawn too.
+            qobject_cast<QAbstractButton*>(widget)->setChecked(true);
+            if (!widget->rect().contains(PaintedArea(widget)))
+                cut << QString::fromUtf8(ControlRowName(dialog->Template(), i));
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void LayoutTest::groupFramesRunThroughTheirTitles() {
+    ToolFixture tool(kSteadyTimeouts);
+    MainWindow& window = tool.CreateMainWindow();
+    for (Dialog* dialog : TemplateDialogs(window)) {
+        const std::span<const ControlSpec> controls = dialog->Template().controls;
+        for (qsizetype g = 0; g < qsizetype(controls.size()); ++g) {
+            const ControlSpec& group = controls[size_t(g)];
+            if (group.kind != kGroup)
+                continue;
+            const QByteArray name = ControlRowName(dialog->Template(), g);
+            QWidget* frame = WidgetOfControl(*dialog, g);
+            const int titleHeight = frame->fontMetrics().height();
+            // The frame's top line runs through the title, at the top of the rectangle.
+            const int line = PaintedArea(frame).top();
+            QVERIFY2(line > 0 && line < titleHeight / 2 + 1, name.constData());
+            QImage image(frame->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            frame->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            bool titleAbove = false;
+            bool titleBelow = false;
+            for (int y = 0; y < titleHeight; ++y) {
+                for (int x = 2; x < image.width() - 2; ++x) {
+                    if (qAlpha(image.pixel(x, y)) == 0)
+                        continue;
+                    titleAbove = titleAbove || y < line;
+                    titleBelow = titleBelow || y > line + 1;
+                }
+            }
+            QVERIFY2(titleAbove && titleBelow, name.constData());
+            // The controls of the group lie below the line, where the template puts them.
+            for (qsizetype i = 0; i < qsizetype(controls.size()); ++i) {
+                if (i == g || !Within(controls[size_t(i)], group))
+                    continue;
+                QWidget* inside = WidgetOfControl(*dialog, i);
+                QVERIFY2(inside->geometry().top() > frame->geometry().top() + line + 1,
+                         ControlRowName(dialog->Template(), i).constData());
+            }
+        }
+    }
 }
 
 QTEST_MAIN(LayoutTest)

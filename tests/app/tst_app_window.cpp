@@ -2,6 +2,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/main_window_template.h"
+#include "finder/tag_finder_page_template.h"
 #include "iso15693/iso15693_page_template.h"
 #include "link/serial_port.h"
 #include "log/log_file.h"
@@ -11,6 +12,7 @@
 #include "template_controls.h"
 #include "tests/support/tool_fixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -204,14 +206,22 @@ void WindowTest::mousePressOnTabSwitchesPage() {
     QCOMPARE(tabs.TabBar()->currentIndex(), 1);
     QVERIFY(iso->isHidden());
     QVERIFY(finder->isVisible());
-    QVERIFY2(finder->isAncestorOf(QApplication::focusWidget()) ||
-                 QApplication::focusWidget() == finder,
-             "the page shown takes the focus");
+    // The page passes the focus on to its first control, so keys act on it at once.
+    QWidget* run = finder->Control(IDC_RUN_STOP);
+    QCOMPARE(QApplication::focusWidget(), run);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    QCOMPARE(finder->GetDlgItem(IDC_RUN_STOP).GetWindowText(), QStringLiteral("Stop"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    QCOMPARE(finder->GetDlgItem(IDC_RUN_STOP).GetWindowText(), QStringLiteral("Run"));
 
     QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.ItemRect(0).center());
     QCOMPARE(tabs.CurrentPage(), 0);
     QVERIFY(iso->isVisible());
     QVERIFY(finder->isHidden());
+    QCOMPARE(QApplication::focusWidget(), iso->Control(IDC_INVENTORY));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QVERIFY(qobject_cast<QAbstractButton*>(iso->Control(IDC_READ_SINGLE_BLOCK))->isChecked());
+    QCOMPARE(iso->GetDlgItem(IDC_SELECT_FLAG).GetWindowText(), QStringLiteral("Select"));
 }
 
 void WindowTest::pressesThatChangeNothing() {

@@ -1,12 +1,16 @@
 // The toolkit layer: dialogs from templates, data exchange, routing, timers and keys.
 #include "ui/data_exchange.h"
 #include "ui/dialog.h"
+#include "ui/dialog_focus.h"
 #include "ui/message_box.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -101,6 +105,9 @@ private slots:
     void enterActsAsOkWithoutDefaultButton();
     void childPageLeavesEnterAndEscToItsWindow();
     void multiLineEditLeavesTabAndEnterToDialog();
+    void multiLineEditBreaksLinesAtCrLfOnly_data();
+    void multiLineEditBreaksLinesAtCrLfOnly();
+    void focusGoesOnToFirstTabStop();
 
 private:
     QStringList m_boxes;
@@ -292,6 +299,50 @@ void DialogToolkitTest::multiLineEditLeavesTabAndEnterToDialog() {
     notes->setFocus();
     QTest::keyClick(notes, Qt::Key_Return);
     QCOMPARE(dialog.oks, 1);
+}
+
+void DialogToolkitTest::multiLineEditBreaksLinesAtCrLfOnly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines"); // as drawn
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n") << QStringList{"a", "b", ""};
+    QTest::newRow("lone LF in front") << QStringLiteral("\nab\r\nc") << QStringList{"ab", "c"};
+    QTest::newRow("lone CR and LF inside") << QStringLiteral("a\rb\nc") << QStringList{"abc"};
+    QTest::newRow("CR before CR LF") << QStringLiteral("a\r\r\nb") << QStringList{"a", "b"};
+}
+
+void DialogToolkitTest::multiLineEditBreaksLinesAtCrLfOnly() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    SampleDialog dialog;
+    dialog.Create(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* notes = qobject_cast<MultiLineEdit*>(dialog.Control(IDC_NOTES));
+    notes->SetText(text);
+    QCOMPARE(notes->Text(), text);
+    QCOMPARE(notes->LineCount(), int(lines.size()));
+    // A lone CR or LF takes no room on its line.
+    const QFontMetricsF metrics(notes->document()->defaultFont());
+    QTextBlock block = notes->document()->firstBlock();
+    for (const QString& line : lines) {
+        QVERIFY(block.isValid());
+        QCOMPARE(block.layout()->lineAt(0).naturalTextWidth(), metrics.horizontalAdvance(line));
+        block = block.next();
+    }
+}
+
+void DialogToolkitTest::focusGoesOnToFirstTabStop() {
+    SampleDialog dialog;
+    dialog.Create(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    SetDialogFocus(&dialog, Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_NAME));
+    // Disabled or hidden controls are passed by.
+    dialog.Control(IDC_NAME)->setEnabled(false);
+    dialog.Control(IDC_FLAG)->hide();
+    SetDialogFocus(&dialog, Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_FIRST));
 }
 
 QTEST_MAIN(DialogToolkitTest)
