@@ -3,9 +3,8 @@
 #include "about_box.h"
 #include "app_icon.h"
 #include "link/blocking_call.h"
-#include "link/reader_commands.h"
 #include "link/reader_discovery.h"
-#include "link/reader_link.h"
+#include "link/reader_switches.h"
 #include "link/serial_port.h"
 #include "log/log_box_text.h"
 #include "log/log_file.h"
@@ -130,39 +129,22 @@ void MainWindow::OnSelectPort() {
     MessageBox(QStringLiteral("Invalid Entry!"), QStringLiteral("Error"));
 }
 
-void MainWindow::SendSwitchCommand(const char* command) {
-    SendCommand(QString::fromLatin1(command), 0);
-    QString reply;
-    ReadReply(reply, kReplyCapacity);
-}
-
 void MainWindow::OnAgcOn() {
     UpdateData(true);
-    SendSwitchCommand(m_agcOn == 1 ? kAgcOn : kAgcOff);
+    QString reply;
+    SwitchAgc(m_agcOn, reply);
 }
 
 void MainWindow::OnMainChannelAm() {
     UpdateData(true);
-    SendSwitchCommand(m_mainChannelAm == 1 ? kMainChannelAm : kMainChannelAmOff);
+    QString reply;
+    SwitchMainChannelAm(m_mainChannelAm, reply);
 }
 
 void MainWindow::OnEnableTrf() {
     UpdateData(true);
-    const char* command;
-    if (m_enableTrf == 1) {
-        topEnableTRF = 1;
-        command = kEnableTrf;
-    } else {
-        topEnableTRF = 0;
-        command = kDisableTrf;
-    }
-    LogLine(QStringLiteral("write"));
-    SendCommand(QString::fromLatin1(command), 0);
-    LogLine(QStringLiteral("read"));
     QString reply;
-    ReadReply(reply, kReplyCapacity);
-    LogLine(QStringLiteral("okokok"));
-    LogLine(QStringLiteral("topEnableTRF = %1").arg(topEnableTRF));
+    SwitchTrf(m_enableTrf, *this, reply);
 }
 
 void MainWindow::ShowProtocolDefaults() {

@@ -44,8 +44,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void SendSwitchCommand(const char* command);
-
     ButtonControl m_enableTrfBox;
     EditControl m_logEdit;
     EditControl m_portEdit;

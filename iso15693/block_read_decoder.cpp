@@ -59,11 +59,19 @@ ReadMultipleBlockReply(const QString& reply, const QString& blockCountEntry, int
 
     MultipleBlockRead read;
     read.data.reserve(length);
-    for (qsizetype at = 0; at < length; at += blockDigits)
-        read.data += ReverseHexBytes(data->mid(at, blockDigits));
+    for (qsizetype at = 0; at < length; at += blockDigits) {
+        read.blocks.append(ReverseHexBytes(data->mid(at, blockDigits)));
+        read.data += read.blocks.constLast();
+    }
     const qsizetype blocks = length / blockDigits;
     const qsizetype rest = length % blockDigits;
     if (blocks != asked || rest != 0)
         read.note = BlockCountNote(asked, blocks, rest);
     return read;
+}
+
+ShownBlock SplitShownBlock(const QString& shown, int option) {
+    if (option == 0 || shown.size() < kSecurityStatusDigits)
+        return {shown, QString()};
+    return {shown.chopped(kSecurityStatusDigits), shown.right(kSecurityStatusDigits)};
 }

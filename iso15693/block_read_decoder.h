@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,7 +14,8 @@ std::optional<QString> DecodeBlockRead(const QString& reply);
 
 // What a Read Multiple Blocks reply shows.
 struct MultipleBlockRead {
-    QString data; // the blocks in order, each most significant byte first
+    QString data;       // the blocks in order, each most significant byte first
+    QStringList blocks; // the same, one entry per block (a part block last)
     QString note; // for the log when the reply does not hold the blocks asked; empty otherwise
 };
 
@@ -32,3 +34,11 @@ std::optional<MultipleBlockRead> ReadMultipleBlockReply(const QString& reply,
 // (talven_iso15693).
 std::optional<QString> DecodeMultipleBlockRead(const QString& reply, const QString& blockCountEntry,
                                                int option);
+
+// A block as these decoders show it. With the Option flag its security status byte, which
+// travelled before the data, comes out last; this takes it off again.
+struct ShownBlock {
+    QString data;           // most significant byte first
+    QString securityStatus; // two digits with the Option flag, else empty
+};
+ShownBlock SplitShownBlock(const QString& shown, int option);

@@ -1,11 +1,11 @@
 #include "iso15693_page.h"
 
 #include "block_read_decoder.h"
-#include "hex_text.h"
 #include "inventory_decoder.h"
 #include "iso15693_page_template.h"
 #include "iso15693_request.h"
 #include "link/reader_link.h"
+#include "request_choices.h"
 #include "system_info_decoder.h"
 
 namespace {
@@ -131,9 +131,11 @@ void Iso15693Page::OnSetProtocol() {
         MessageBox(QStringLiteral("Please, select Protocol"));
         return;
     }
-    g_iso15693Request.doubleSubCarrier = m_doubleSubCarrier;
-    g_iso15693Request.highDataRate = m_highDataRate;
-    g_iso15693Request.halfPower = m_power;
+    FillIso15693SetUp({.codingMode = codingMode,
+                       .highDataRate = m_highDataRate,
+                       .doubleSubCarrier = m_doubleSubCarrier,
+                       .halfPower = m_power},
+                      g_iso15693Request);
     if (SetIso15693Protocol(codingMode) == 0)
         m_switches.ShowProtocolDefaults();
 }
@@ -148,19 +150,19 @@ void Iso15693Page::OnExecute() {
         MessageBox(QStringLiteral("Pleasse, select Command"));
         return;
     }
-    Iso15693Request& request = g_iso15693Request;
-    request.doubleSubCarrier = m_doubleSubCarrier;
-    request.addressOrOneSlot = m_addressed;
-    request.inventory = m_command == kInventory ? 1 : 0;
-    request.option = m_option;
-    request.highDataRate = m_highDataRate;
-    request.selectOrAfi = m_select;
-    request.uid = ReverseHexBytes(m_uid);
-    request.firstBlock = m_firstBlock;
-    request.blockCount = m_blockCount;
-    request.data = ReverseHexBytes(m_data);
-    request.dsfid = m_dsfid;
-    request.afi = m_afi;
+    FillIso15693Request({.command = m_command,
+                         .addressed = m_addressed,
+                         .select = m_select,
+                         .option = m_option,
+                         .highDataRate = m_highDataRate,
+                         .doubleSubCarrier = m_doubleSubCarrier,
+                         .uid = m_uid,
+                         .firstBlock = m_firstBlock,
+                         .blockCount = m_blockCount,
+                         .data = m_data,
+                         .dsfid = m_dsfid,
+                         .afi = m_afi},
+                        g_iso15693Request);
     QString reply;
     if (SendIso15693Request(m_command, reply) == 1)
         return;

@@ -11,6 +11,8 @@ const QString kPortFound = QStringLiteral("**** COM Port found! ****");
 const QString kPortNotFound = QStringLiteral("**** COM Port NOT found! Check COM Port! ****");
 const QString kErrorOpening = QStringLiteral("**** Error opening COM port! ****");
 
+QStringList g_portsInUse;
+
 // Sends the identification on the open probe port and tells whether a reader answered.
 // Returns -1 when the command was not sent.
 int AskForReader() {
@@ -24,13 +26,17 @@ int AskForReader() {
 } // namespace
 
 int FindReaderPort() {
+    g_portsInUse.clear();
     int found = 0;
     for (int number = 9; number >= 0; --number) {
         const QString name = QStringLiteral("COM%1").arg(number);
         Log(name);
         ForgetFoundPort(name);
-        if (OpenProbePort(name) != 0)
+        if (OpenProbePort(name) != 0) {
+            if (LastPortOpenError() == SerialLine::OpenError::InUse)
+                g_portsInUse.append(name);
             continue;
+        }
         const int answer = AskForReader();
         if (answer == 1) {
             g_portName = name;
@@ -44,6 +50,10 @@ int FindReaderPort() {
     }
     g_portOpen = 0;
     return found;
+}
+
+QStringList PortsInUseAtLastSearch() {
+    return g_portsInUse;
 }
 
 int ProbeSelectedPort() {

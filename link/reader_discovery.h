@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QStringList>
+
 // Tries COM9 down to COM0 with the identification command and takes the first port whose reply
 // holds the reader's marker. Returns 1 when found (g_portName names it, bound to the device that
 // answered), 0 when not. Leaves the port closed.
 int FindReaderPort();
+
+// The ports the last FindReaderPort could not open because another program held them, in the
+// order tried. The window does not look at them; a program that reports why it found nothing
+// does.
+QStringList PortsInUseAtLastSearch();
 
 // Tests g_portName the same way, from where the name leads now; binds it when the reader
 // answered. Returns 1 then. Leaves the port closed.

@@ -30,11 +30,11 @@ int Refuse(Refusal why) {
 int SendCommand(const QString& command, int closeAfterWrite) {
     const QByteArray payload = PayloadBytes(command);
     if (topEnableTRF == 0 && payload != kDisableTrf) {
-        ReportError(QStringLiteral("Enable TRF7960"));
+        ReportError(QString::fromLatin1(kEnableTrfFirst));
         return Refuse(Refusal::Refused);
     }
     if (payload.size() >= kPayloadLimit) {
-        ReportError(QStringLiteral("Output buffer overflow at ") +
+        ReportError(QString::fromLatin1(kOutputBufferOverflow) +
                     QString::fromLatin1(payload.left(kPayloadLimit)));
         return Refuse(Refusal::Refused);
     }

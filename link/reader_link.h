@@ -5,6 +5,11 @@
 // Every buffer a reply is read into holds this many characters, the terminator included.
 inline constexpr int kReplyCapacity = 2048;
 
+// What SendCommand reports when it refuses a payload: the reader is disabled, or the payload is
+// too long (followed by its first kPayloadLimit characters).
+inline constexpr char kEnableTrfFirst[] = "Enable TRF7960";
+inline constexpr char kOutputBufferOverflow[] = "Output buffer overflow at ";
+
 // 1 while the reader is enabled; while 0 only the payload "03FF" may be sent.
 extern int topEnableTRF;
 // 1 while the tag finder searches; protocol set-ups then skip RestoreSwitchDefaults.

@@ -1,6 +1,7 @@
 #include "serial_line.h"
 
 #include "line_error_counters.h"
+#include "wait_abort.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,27 +59,76 @@ bool LockExclusively(int fd) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+SerialLine::OpenError OpenErrorOf(int number) {
+    switch (number) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR:
+        return SerialLine::OpenError::NoDevice;
+    // Exclusive mode set by the holder (TIOCEXCL), or its lock.
+    case EBUSY:
+    case EAGAIN:
+        return SerialLine::OpenError::InUse;
+    case EACCES:
+    case EPERM:
+        return SerialLine::OpenError::NoPermission;
+    default:
+        return SerialLine::OpenError::Other;
+    }
+}
+
+// Waits for events on the line, or for an abort of waits. Returns ppoll's result; an abort
+// counts as nothing ready.
+int WaitForLine(pollfd& line, const timespec* timeout) {
+    pollfd fds[2] = {line, {WaitAbortDescriptor(), POLLIN, 0}};
+    const int count = fds[1].fd >= 0 ? 2 : 1;
+    const int ready = ppoll(fds, nfds_t(count), timeout, nullptr);
+    line.revents = fds[0].revents;
+    if (ready > 0 && line.revents == 0)
+        return 0;
+    return ready;
+}
+
 } // namespace
 
 SerialLine::~SerialLine() {
     Close();
 }
 
+bool SerialLine::RefuseOpen(OpenError error, int number) {
+    m_openError = error;
+    m_openErrno = number;
+    return false;
+}
+
 bool SerialLine::Open(const QString& devicePath, std::optional<std::uint64_t> requiredDevice) {
     Close();
+    m_openError = OpenError::None;
+    m_openErrno = 0;
     const QByteArray path = devicePath.toLocal8Bit();
     // Looked at before the open too: opening a serial device may already change its modem lines.
     if (requiredDevice && DeviceNumberAt(path) != requiredDevice)
-        return false;
+        return RefuseOpen(OpenError::NoDevice);
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return RefuseOpen(OpenErrorOf(errno), errno);
     // Checked before any setting, so nothing but a terminal (and the device required) is ever
     // configured.
-    if (!IsTerminalDevice(fd) || (requiredDevice && DeviceNumberOf(fd) != requiredDevice) ||
-        !LockExclusively(fd)) {
+    OpenError refusal = OpenError::None;
+    int number = 0;
+    if (!IsTerminalDevice(fd)) {
+        refusal = OpenError::NotTerminal;
+    } else if (requiredDevice && DeviceNumberOf(fd) != requiredDevice) {
+        refusal = OpenError::NoDevice;
+    } else if (!LockExclusively(fd)) {
+        number = errno;
+        // Another holder's lock shows as EAGAIN or EACCES; EACCES here is no permission matter.
+        refusal = number == EACCES ? OpenError::InUse : OpenErrorOf(number);
+    }
+    if (refusal != OpenError::None) {
         ::close(fd);
-        return false;
+        return RefuseOpen(refusal, number);
     }
     ioctl(fd, TIOCEXCL);
     tcflush(fd, TCIFLUSH);
@@ -171,6 +221,8 @@ long SerialLine::Write(const char* data, long size) {
                                   m_timeouts.writeConstant);
     long written = 0;
     while (written < size) {
+        if (WaitAbortRequested())
+            break;
         const ssize_t count = ::write(m_fd, data + written, size - written);
         if (count > 0) {
             written += count;
@@ -182,7 +234,7 @@ long SerialLine::Write(const char* data, long size) {
             break;
         pollfd waiting{m_fd, POLLOUT, 0};
         const timespec wait = Until(deadline);
-        if (ppoll(&waiting, 1, limited ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
+        if (WaitForLine(waiting, limited ? &wait : nullptr) < 0 && errno != EINTR)
             return Fail(written);
         if (waiting.revents & (POLLERR | POLLHUP | POLLNVAL))
             return Fail(written);
@@ -201,7 +253,7 @@ long SerialLine::Read(char* buffer, long size) {
     const auto interval = std::chrono::milliseconds(m_timeouts.readInterval);
     long received = 0;
     Clock::time_point lastByte;
-    while (received < size) {
+    while (received < size && !WaitAbortRequested()) {
         bool limited = totalLimit;
         Clock::time_point deadline = totalDeadline;
         if (received > 0 && m_timeouts.readInterval > 0) {
@@ -212,7 +264,7 @@ long SerialLine::Read(char* buffer, long size) {
             break;
         pollfd waiting{m_fd, POLLIN, 0};
         const timespec wait = Until(deadline);
-        const int ready = ppoll(&waiting, 1, limited ? &wait : nullptr, nullptr);
+        const int ready = WaitForLine(waiting, limited ? &wait : nullptr);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;

@@ -13,6 +13,16 @@
 // the line is closed, as with abort-on-error.
 class SerialLine {
 public:
+    // Why the last Open failed.
+    enum class OpenError {
+        None,
+        NoDevice,    // nothing there, or another device than the one required
+        NotTerminal, // not a terminal character device
+        InUse,       // another program holds the line
+        NoPermission,
+        Other, // see OpenErrno()
+    };
+
     SerialLine() = default;
     ~SerialLine();
     SerialLine(const SerialLine&) = delete;
@@ -24,6 +34,8 @@ public:
     bool Open(const QString& devicePath, std::optional<std::uint64_t> requiredDevice = {});
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    OpenError LastOpenError() const { return m_openError; }
+    int OpenErrno() const { return m_openErrno; }
     // The path the line was opened at, and the number of the device it reached.
     QString Path() const { return m_path; }
     std::optional<std::uint64_t> DeviceNumber() const;
@@ -37,15 +49,20 @@ public:
     long Write(const char* data, long size);
     // Bytes read, which may be 0 after a time-out, or -1 when the read failed. A line error
     // (framing, parity, break, overrun) fails the read, whatever arrived before it.
+    // Once an abort of waits is requested (wait_abort.h), a read returns at once with what has
+    // arrived, as at a time-out, and a write writes nothing more.
     long Read(char* buffer, long size);
 
 private:
+    bool RefuseOpen(OpenError error, int number = 0);
     long Fail(long done);
     long FailOnLineError();
     bool CountersMoved();
 
     int m_fd = -1;
     QString m_path;
+    OpenError m_openError = OpenError::None;
+    int m_openErrno = 0;
     PortTimeouts m_timeouts;
     bool m_lineError = false;
     // Set while the line discipline marks receive errors in the data.

@@ -14,15 +14,23 @@ PortTimeouts g_probeTimeouts = kProbeTimeouts;
 
 namespace {
 
+SerialLine::OpenError g_lastOpenError = SerialLine::OpenError::None;
+int g_lastOpenErrno = 0;
+
 // A name that leads nowhere, and a bound port whose device is gone, fail the same way as a
 // device that is missing.
 bool OpenLine(const QString& name) {
     const std::optional<PortTarget> target = PortTargetOf(name);
     if (!target) {
         g_portHandle.Close();
+        g_lastOpenError = SerialLine::OpenError::NoDevice;
+        g_lastOpenErrno = 0;
         return false;
     }
-    return g_portHandle.Open(target->path, target->requiredDevice);
+    const bool opened = g_portHandle.Open(target->path, target->requiredDevice);
+    g_lastOpenError = g_portHandle.LastOpenError();
+    g_lastOpenErrno = g_portHandle.OpenErrno();
+    return opened;
 }
 
 } // namespace
@@ -31,12 +39,12 @@ SerialLine* OpenPort() {
     if (g_portOpen == 1)
         return &g_portHandle;
     if (g_portName.size() < 3) {
-        ReportError(QStringLiteral("Select serial port"));
+        ReportError(QString::fromLatin1(kSelectSerialPort));
         return nullptr;
     }
     Log(g_portName);
     if (!OpenLine(g_portName)) {
-        ReportError(QStringLiteral("Failed to open port ") + g_portName);
+        ReportError(QString::fromLatin1(kFailedToOpenPort) + g_portName);
         return nullptr;
     }
     g_portHandle.ApplyLineSettings();
@@ -57,6 +65,14 @@ int OpenProbePort(const QString& name) {
     g_portHandle.SetTimeouts(timeouts);
     g_portOpen = 1;
     return 0;
+}
+
+SerialLine::OpenError LastPortOpenError() {
+    return g_lastOpenError;
+}
+
+int LastPortOpenErrno() {
+    return g_lastOpenErrno;
 }
 
 void ClosePort() {

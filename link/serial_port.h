@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// What OpenPort reports when it cannot open the port; the second is followed by the port's name.
+inline constexpr char kSelectSerialPort[] = "Select serial port";
+inline constexpr char kFailedToOpenPort[] = "Failed to open port ";
+
 // The device name of the reader's port: "COM1" at start.
 extern QString g_portName;
 // The port last opened; meaningful only while g_portOpen is 1.
@@ -18,6 +22,12 @@ SerialLine* OpenPort();
 // Opens the named port for a probe with the line settings and the probe read time-outs.
 // Returns 0 on success (g_portOpen is then 1), 1 on failure. Logs nothing.
 int OpenProbePort(const QString& name);
+
+// Why the last open by OpenPort or OpenProbePort failed; None after one that succeeded. A name
+// that leads nowhere fails as NoDevice.
+SerialLine::OpenError LastPortOpenError();
+// The errno behind an OpenError::Other.
+int LastPortOpenErrno();
 
 // Closes the port; the next command opens it again.
 void ClosePort();

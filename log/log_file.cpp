@@ -4,6 +4,7 @@
 
 #include <QTime>
 
+QString g_logFilePath = QString::fromLatin1(kLogFileName);
 std::unique_ptr<std::ofstream> g_logFile;
 int g_logFileOpen = 0;
 
@@ -12,7 +13,8 @@ bool WriteLogFileLine(const QString& text, const QTime& time, QString* stamp) {
         g_logFile = std::make_unique<std::ofstream>();
     if (g_logFileOpen == 0) {
         // Binary, so the CR LF line ends are written exactly as composed.
-        g_logFile->open(kLogFileName, std::ios::out | std::ios::trunc | std::ios::binary);
+        g_logFile->open(g_logFilePath.toLocal8Bit().constData(),
+                        std::ios::out | std::ios::trunc | std::ios::binary);
         g_logFileOpen = 1;
     }
     if (text == QLatin1String(kCloseLogLine)) {

@@ -57,6 +57,12 @@ void BoardLogic::PowerUp() {
     field15693_.PowerDown();
 }
 
+void BoardLogic::ChangeField(const BoardScenario& scenario) {
+    cardsA_ = scenario.iso14443a;
+    cardsB_ = scenario.iso14443b;
+    field15693_.ChangeTags(scenario.iso15693);
+}
+
 std::optional<QByteArray> BoardLogic::Handle(QByteArrayView payload) {
     const auto bytes = ParseHex(payload);
     if (!bytes || bytes->isEmpty()) {

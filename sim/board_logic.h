@@ -32,6 +32,10 @@ public:
     // tag ready. Tag memory is the tags' own and stays.
     void PowerUp();
 
+    // Tags and cards enter and leave: the field becomes the scenario's (its identification text
+    // stays). ISO 15693 tags that stay keep their memory and state.
+    void ChangeField(const BoardScenario& scenario);
+
     bool TrfEnabled() const { return trfEnabled_; }
     bool AgcOn() const { return agcOn_; }
     bool MainChannelAm() const { return mainChannelAm_; }

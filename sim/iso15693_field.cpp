@@ -194,6 +194,21 @@ void Iso15693Field::PowerDown() {
     states_.assign(tags_.size(), TagState::Ready);
 }
 
+void Iso15693Field::ChangeTags(std::vector<Tag> tags) {
+    std::vector<TagState> states(tags.size(), TagState::Ready);
+    for (size_t i = 0; i < tags.size(); ++i) {
+        for (size_t old = 0; old < tags_.size(); ++old) {
+            if (tags_[old].uid == tags[i].uid) {
+                tags[i] = tags_[old];
+                states[i] = states_[old];
+                break;
+            }
+        }
+    }
+    tags_ = std::move(tags);
+    states_ = std::move(states);
+}
+
 std::optional<QByteArray> Iso15693Field::Inventory(const QByteArray& request, bool tagsHear) {
     if (request.size() < 3 || At(request, 1) != kInventory) {
         return std::nullopt;

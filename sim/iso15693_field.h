@@ -29,6 +29,10 @@ public:
     // The field went off: every tag powers down and comes back ready.
     void PowerDown();
 
+    // Tags enter and leave the field: afterwards it holds these. A tag that stays (the same UID)
+    // keeps its memory and state; one that enters comes in ready.
+    void ChangeTags(std::vector<BoardScenario::Iso15693Tag> tags);
+
     const std::vector<BoardScenario::Iso15693Tag>& Tags() const { return tags_; }
     TagState State(int index) const { return states_.at(static_cast<size_t>(index)); }
 

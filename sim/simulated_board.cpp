@@ -313,6 +313,11 @@ void SimulatedBoard::SetFaults(const BoardFaults& faults) {
     impl_->framesUnderFaults = 0;
 }
 
+void SimulatedBoard::ChangeField(const BoardScenario& scenario) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->logic.ChangeField(scenario);
+}
+
 QStringList SimulatedBoard::Payloads() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->payloads;

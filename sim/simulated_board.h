@@ -35,6 +35,9 @@ public:
 
     // Takes effect from the next frame; unplugAfterFrames counts from here (or from the plug).
     void SetFaults(const BoardFaults& faults);
+    // Tags and cards enter and leave the field, from the next frame on: the field becomes the
+    // scenario's. ISO 15693 tags that stay keep what was written to them and their state.
+    void ChangeField(const BoardScenario& scenario);
 
     QStringList Payloads() const; // payloads of the well-formed frames received, in order
     void ClearPayloads();

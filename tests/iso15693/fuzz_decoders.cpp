@@ -5,9 +5,11 @@
 // One function per reader; a new reader adds its own and a call in LLVMFuzzerTestOneInput.
 
 #include "iso15693/block_read_decoder.h"
+#include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
 #include "iso15693/inventory_decoder.h"
 #include "iso15693/system_info_decoder.h"
+#include "iso15693/tag_answer.h"
 #include "tests/finder/fuzz_scan.h"
 
 #include <QString>
@@ -103,6 +105,7 @@ void FuzzBlockReads(const QString& reply) {
             if (read) {
                 Require(SortedPairs(read->data) == SortedPairs(*single),
                         "blocks hold other pairs than the group");
+                Require(read->blocks.join(QString()) == read->data, "block list differs");
             }
         }
     }
@@ -128,6 +131,31 @@ void FuzzSystemInfo(const QString& reply) {
             "other UID accepted");
 }
 
+void FuzzTagAnswer(const QString& reply) {
+    const TagAnswerStatus status = ReadTagAnswer(reply);
+    Require(status.errorCode >= -1 && status.errorCode <= 0xFF, "error code range");
+    Require(status.errorCode == -1 || status.answer == TagAnswer::Error, "code without error");
+    Require((status.answer == TagAnswer::NoReply) == reply.isEmpty(), "no reply");
+    if (status.answer == TagAnswer::Answered || status.answer == TagAnswer::Error) {
+        const QString flags = reply.mid(reply.indexOf(QLatin1Char('[')) + 1, 2);
+        Require(flags.size() == 2 && IsHexText(flags), "answer without a flags byte");
+        Require(((*ParseHexNumber(flags) & 1) != 0) == (status.answer == TagAnswer::Error),
+                "error flag misread");
+    }
+}
+
+void FuzzBlockSecurity(const QString& reply) {
+    const std::optional<QList<int>> statuses = ReadBlockSecurityReply(reply);
+    if (!statuses)
+        return;
+    QString travelled;
+    for (const int status : *statuses) {
+        Require(status >= 0 && status <= 0xFF, "status byte range");
+        travelled += UpperHexByte(status);
+    }
+    Require(reply.toUpper().contains(travelled), "statuses not in the reply");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -136,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzInventory(reply);
     FuzzBlockReads(reply);
     FuzzSystemInfo(reply);
+    FuzzTagAnswer(reply);
+    FuzzBlockSecurity(reply);
     FuzzReplyScan(reply);
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "iso15693/block_read_decoder.h"
+#include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
 #include "iso15693/inventory_decoder.h"
 #include "iso15693/system_info_decoder.h"
+#include "iso15693/tag_answer.h"
 
 #include <QTest>
 
@@ -49,6 +51,11 @@ private slots:
     void systemInfo();
     void systemInfoUidCheck_data();
     void systemInfoUidCheck();
+    void tagAnswer_data();
+    void tagAnswer();
+    void blockSecurity_data();
+    void blockSecurity();
+    void shownBlockWithStatus();
 };
 
 void TestDecoders::inventory_data() {
@@ -192,10 +199,11 @@ void TestDecoders::multipleBlockRead_data() {
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("note"); // for the log; empty when the blocks asked came
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("blocks"); // entries of the block list, a part block counted
 
     QTest::newRow("two blocks") << "[000403020108070605]"
                                 << "01" << 0 << "0102030405060708"
-                                << "" << true;
+                                << "" << true << 2;
     QString elevenBlocks;
     QString elevenShown;
     for (int b = 0; b < 11; ++b) {
@@ -204,48 +212,48 @@ void TestDecoders::multipleBlockRead_data() {
         elevenShown += ReverseHexBytes(block);
     }
     QTest::newRow("0A is 11 blocks") << "[00" + elevenBlocks + "]"
-                                     << "0A" << 0 << elevenShown << "" << true;
+                                     << "0A" << 0 << elevenShown << "" << true << 11;
     QTest::newRow("empty count is one block") << "[0004030201]"
                                               << "" << 0 << "01020304"
-                                              << "" << true;
+                                              << "" << true << 1;
     QTest::newRow("security status per block") << "[0001040302010008070605]"
                                                << "01" << 1 << "01020304010506070800"
-                                               << "" << true;
+                                               << "" << true << 2;
     QTest::newRow("8-byte blocks") << "[0008070605040302011817161514131211]"
                                    << "01" << 0 << "01020304050607081112131415161718"
-                                   << "" << true;
+                                   << "" << true << 2;
     QTest::newRow("not hexadecimal") << "[00040302010807 605]"
                                      << "01" << 0 << "0102030405 60708"
-                                     << "" << true;
+                                     << "" << true << 2;
 
     // Fewer blocks than asked: the blocks that came, and a note.
     QTest::newRow("two of four blocks")
         << "[000403020108070605]"
         << "03" << 0 << "0102030405060708"
-        << "Read Multiple Blocks: 4 blocks asked, 2 blocks in reply" << true;
+        << "Read Multiple Blocks: 4 blocks asked, 2 blocks in reply" << true << 2;
     QTest::newRow("one of two blocks, with status")
         << "[000104030201]"
         << "01" << 1 << "0102030401"
-        << "Read Multiple Blocks: 2 blocks asked, 1 block in reply" << true;
+        << "Read Multiple Blocks: 2 blocks asked, 1 block in reply" << true << 1;
     QTest::newRow("a block and a part")
         << "[00040302010605]"
         << "01" << 0 << "010203040506"
-        << "Read Multiple Blocks: 2 blocks asked, 1 block and 2 bytes in reply" << true;
+        << "Read Multiple Blocks: 2 blocks asked, 1 block and 2 bytes in reply" << true << 2;
     QTest::newRow("count past the data")
         << "[0004030201]"
         << "FF" << 0 << "01020304"
-        << "Read Multiple Blocks: 256 blocks asked, 1 block in reply" << true;
+        << "Read Multiple Blocks: 256 blocks asked, 1 block in reply" << true << 1;
     QTest::newRow("error reply")
         << "[010F]"
         << "01" << 0 << "0F"
-        << "Read Multiple Blocks: 2 blocks asked, 0 blocks and 1 byte in reply" << true;
+        << "Read Multiple Blocks: 2 blocks asked, 0 blocks and 1 byte in reply" << true << 1;
 
     QTest::newRow("empty group") << "[]"
                                  << "01" << 0 << ""
-                                 << "" << false;
+                                 << "" << false << 0;
     QTest::newRow("odd length") << "[000403020]"
                                 << "00" << 0 << ""
-                                << "" << false;
+                                << "" << false << 0;
 }
 
 void TestDecoders::multipleBlockRead() {
@@ -255,12 +263,15 @@ void TestDecoders::multipleBlockRead() {
     QFETCH(QString, data);
     QFETCH(QString, note);
     QFETCH(bool, shown);
+    QFETCH(int, blocks);
 
     const std::optional<MultipleBlockRead> read = ReadMultipleBlockReply(reply, blockCount, option);
     QCOMPARE(read.has_value(), shown);
     if (shown) {
         QCOMPARE(read->data, data);
         QCOMPARE(read->note, note);
+        QCOMPARE(int(read->blocks.size()), blocks);
+        QCOMPARE(read->blocks.join(QString()), data);
     }
 }
 
@@ -354,6 +365,74 @@ void TestDecoders::systemInfoUidCheck() {
         ReadSystemInfoReply(QStringLiteral("[000F78563412000007E0000001FF03]"));
     QVERIFY(info.has_value());
     QCOMPARE(SystemInfoUidMismatch(*info, pageUid, addressed), message);
+}
+
+void TestDecoders::tagAnswer_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("errorCode");
+    QTest::newRow("answered") << "[0004030201]" << int(TagAnswer::Answered) << -1;
+    QTest::newRow("flags only") << "[00]" << int(TagAnswer::Answered) << -1;
+    QTest::newRow("other flag bits") << "[08AB]" << int(TagAnswer::Answered) << -1;
+    QTest::newRow("error with code") << "[010F]" << int(TagAnswer::Error) << 0x0F;
+    QTest::newRow("error after a line end") << "\r\n[0112]" << int(TagAnswer::Error) << 0x12;
+    QTest::newRow("error without code") << "[01]" << int(TagAnswer::Error) << -1;
+    QTest::newRow("error, code cut short") << "[011" << int(TagAnswer::Error) << -1;
+    QTest::newRow("no tag") << "[]" << int(TagAnswer::NoTag) << -1;
+    QTest::newRow("collision") << "[z]" << int(TagAnswer::Collision) << -1;
+    QTest::newRow("collision, upper case") << "[Z,1A]" << int(TagAnswer::Collision) << -1;
+    QTest::newRow("nothing came") << "" << int(TagAnswer::NoReply) << -1;
+    QTest::newRow("reader's own text") << "ERR" << int(TagAnswer::NotTagData) << -1;
+    QTest::newRow("bracket at the end") << "OK[" << int(TagAnswer::NotTagData) << -1;
+    QTest::newRow("no flags byte") << "[0]" << int(TagAnswer::NotTagData) << -1;
+    QTest::newRow("flags not hexadecimal") << "[G0]" << int(TagAnswer::NotTagData) << -1;
+}
+
+void TestDecoders::tagAnswer() {
+    QFETCH(QString, reply);
+    QFETCH(int, answer);
+    QFETCH(int, errorCode);
+    const TagAnswerStatus status = ReadTagAnswer(reply);
+    QCOMPARE(int(status.answer), answer);
+    QCOMPARE(status.errorCode, errorCode);
+}
+
+void TestDecoders::blockSecurity_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("four blocks, the third locked")
+        << "[0000000100]" << QList<int>{0, 0, 1, 0} << true;
+    QTest::newRow("other bits kept") << "[00FF]" << QList<int>{0xFF} << true;
+    QTest::newRow("around the group") << "\r\n[0001]\r\n" << QList<int>{1} << true;
+    QTest::newRow("flags only") << "[00]" << QList<int>{} << true;
+    QTest::newRow("no tag") << "[]" << QList<int>{} << false;
+    QTest::newRow("odd length") << "[00010]" << QList<int>{} << false;
+    QTest::newRow("not hexadecimal") << "[0001 0]" << QList<int>{} << false;
+    QTest::newRow("left open") << "[000100" << QList<int>{} << false;
+    QTest::newRow("nothing came") << "" << QList<int>{} << false;
+}
+
+void TestDecoders::blockSecurity() {
+    QFETCH(QString, reply);
+    QFETCH(QList<int>, statuses);
+    QFETCH(bool, read);
+    const std::optional<QList<int>> decoded = ReadBlockSecurityReply(reply);
+    QCOMPARE(decoded.has_value(), read);
+    if (decoded)
+        QCOMPARE(*decoded, statuses);
+}
+
+// With the Option flag the status byte travels first and is shown last: taken off again.
+void TestDecoders::shownBlockWithStatus() {
+    const std::optional<QString> shown = DecodeBlockRead(QStringLiteral("[000144332211]"));
+    QVERIFY(shown);
+    const ShownBlock block = SplitShownBlock(*shown, 1);
+    QCOMPARE(block.data, QStringLiteral("11223344"));
+    QCOMPARE(block.securityStatus, QStringLiteral("01"));
+    const ShownBlock plain = SplitShownBlock(QStringLiteral("11223344"), 0);
+    QCOMPARE(plain.data, QStringLiteral("11223344"));
+    QVERIFY(plain.securityStatus.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDecoders)

@@ -1,5 +1,6 @@
 // The line class over a real pseudo-terminal whose other end the test drives itself.
 #include "link/serial_line.h"
+#include "link/wait_abort.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -78,6 +79,7 @@ private slots:
     void hangUpFailsReadsAndWritesUntilClosed();
     void receiveErrorsAreMarkedAndDataKept();
     void opensOnlyTheDeviceRequired();
+    void abortEndsWaitsAtOnce();
 };
 
 void SerialLineTest::opensOnlyTerminals() {
@@ -87,14 +89,19 @@ void SerialLineTest::opensOnlyTerminals() {
     plain.write("data");
     plain.close();
     SerialLine line;
+    using Error = SerialLine::OpenError;
     QVERIFY(!line.Open(plain.fileName()));
+    QCOMPARE(line.LastOpenError(), Error::NotTerminal);
     QVERIFY(!line.Open(dir.path()));
     QVERIFY(!line.Open(QStringLiteral("/dev/null")));
+    QCOMPARE(line.LastOpenError(), Error::NotTerminal);
     QVERIFY(!line.Open(dir.filePath(QStringLiteral("missing"))));
+    QCOMPARE(line.LastOpenError(), Error::NoDevice);
     QVERIFY(!line.IsOpen());
     QCOMPARE(plain.size(), 4); // untouched
     FarEnd far;
     QVERIFY(line.Open(far.SlavePath()));
+    QCOMPARE(line.LastOpenError(), Error::None);
 }
 
 void SerialLineTest::secondOpenIsRefused() {
@@ -103,6 +110,8 @@ void SerialLineTest::secondOpenIsRefused() {
     SerialLine second;
     QVERIFY(first.Open(far.SlavePath()));
     QVERIFY(!second.Open(far.SlavePath()));
+    // Told apart from a missing device, so a program can say who is in the way.
+    QCOMPARE(second.LastOpenError(), SerialLine::OpenError::InUse);
     first.Close();
     QVERIFY(second.Open(far.SlavePath()));
 }
@@ -227,10 +236,50 @@ void SerialLineTest::opensOnlyTheDeviceRequired() {
     QCOMPARE(::stat(QFile::encodeName(far.SlavePath()).constData(), &status), 0);
     SerialLine line;
     QVERIFY(!line.Open(other.SlavePath(), status.st_rdev));
+    QCOMPARE(line.LastOpenError(), SerialLine::OpenError::NoDevice);
     QVERIFY(!line.IsOpen());
     QVERIFY(line.Open(far.SlavePath(), status.st_rdev));
     QCOMPARE(line.DeviceNumber(), std::optional<std::uint64_t>(status.st_rdev));
     QCOMPARE(line.Path(), far.SlavePath());
+}
+
+// A program stopping on Ctrl-C must not sit out a silent reader's 41 s: an abort requested while a
+// read waits (here from another thread, as a signal handler would) ends it with what had come,
+// and later reads and writes end at once until the abort is cleared; then reads run to their
+// time-outs again.
+void SerialLineTest::abortEndsWaitsAtOnce() {
+    QVERIFY(EnableWaitAbort());
+    FarEnd far;
+    SerialLine line;
+    QVERIFY(line.Open(far.SlavePath()));
+    line.ApplyLineSettings();
+    // No interval: with 64 bytes asked the read would end 1,780 ms after it began.
+    line.SetTimeouts(ReadTimeouts(0, 20, 500));
+    far.Send("par");
+    std::thread requester([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RequestWaitAbort();
+    });
+    char buffer[64];
+    QElapsedTimer timer;
+    timer.start();
+    const long count = line.Read(buffer, sizeof buffer);
+    const qint64 waited = timer.elapsed();
+    requester.join();
+    QCOMPARE(QByteArray(buffer, int(count)), QByteArray("par"));
+    QVERIFY2(waited >= 250 && waited < 1000, qPrintable(QString::number(waited)));
+    timer.restart();
+    QCOMPARE(line.Read(buffer, sizeof buffer), 0L);
+    QCOMPARE(line.Write("FF", 2), 0L);
+    QVERIFY(timer.elapsed() < 100);
+    QCOMPARE(far.Receive(), QByteArray());
+
+    ClearWaitAbort();
+    line.SetTimeouts(ReadTimeouts(0, 0, 300));
+    timer.restart();
+    QCOMPARE(line.Read(buffer, sizeof buffer), 0L);
+    QVERIFY(timer.elapsed() >= 300);
+    QCOMPARE(line.Write("FF", 2), 2L);
 }
 
 QTEST_APPLESS_MAIN(SerialLineTest)

@@ -67,6 +67,7 @@ private slots:
     void systemInformationByInfoFlags_data();
     void systemInformationByInfoFlags();
     void writesStayInTagMemory();
+    void fieldChanges();
     void iso14443_data();
     void iso14443();
 };
@@ -236,6 +237,25 @@ void TestBoardLogic::writesStayInTagMemory() {
     logic.PowerUp();
     QCOMPARE(logic.Tags15693().State(0), sim::Iso15693Field::TagState::Ready);
     RunSteps(logic, {"0CFF=-", "182220" + kUid1 + "01=[0000FF7F80]"});
+}
+
+// Tags enter and leave while the board runs; one that stays keeps what was written and its state.
+void TestBoardLogic::fieldChanges() {
+    BoardLogic logic(FieldOfTwo());
+    RunSteps(logic, {"0CFF=-", "182221" + kUid2 + "0011223344=[00]", "182202" + kUid2 + "=[]"});
+    BoardScenario changed;
+    auto entering = BoardScenario::MakeTag(0xE0160200C0FFEE0DULL);
+    entering.signal = 0x12;
+    changed.iso15693 = {entering, FieldOfTwo().iso15693[1]};
+    changed.iso14443b = FieldOfTwo().iso14443b;
+    logic.ChangeField(changed);
+    QCOMPARE(int(logic.Tags15693().Tags().size()), 2);
+    QCOMPARE(logic.Tags15693().Tags()[1].Block(0), QByteArray::fromHex("11223344"));
+    QCOMPARE(logic.Tags15693().State(1), sim::Iso15693Field::TagState::Quiet);
+    // Tag 1 (slot 8) has left, tag 2 stays quiet, the new tag answers in slot 13; the ISO 14443A
+    // cards have left.
+    RunSteps(logic, {"14060100=" + Slots({{13, "[0DEEFFC0000216E0,12]"}}), "0AFF=-",
+                     "1000210109=OK", "A001=[]"});
 }
 
 void TestBoardLogic::iso14443_data() {

@@ -1,0 +1,25 @@
+#include "iso15693/block_security_decoder.h"
+
+#include "iso15693/hex_text.h"
+
+namespace {
+
+constexpr qsizetype kSecurityReplyFlagsDigits = 2;
+
+} // namespace
+
+std::optional<QList<int>> ReadBlockSecurityReply(const QString& reply) {
+    const qsizetype open = reply.indexOf(QLatin1Char('['));
+    if (open < 0)
+        return std::nullopt;
+    const qsizetype close = reply.indexOf(QLatin1Char(']'), open + 1);
+    if (close < 0)
+        return std::nullopt;
+    const QString group = reply.mid(open + 1, close - open - 1);
+    if (group.size() < kSecurityReplyFlagsDigits || group.size() % 2 != 0 || !IsHexText(group))
+        return std::nullopt;
+    QList<int> statuses;
+    for (qsizetype at = kSecurityReplyFlagsDigits; at < group.size(); at += 2)
+        statuses.append(*ParseHexNumber(group.mid(at, 2)));
+    return statuses;
+}

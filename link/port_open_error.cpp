@@ -1,0 +1,21 @@
+#include "port_open_error.h"
+
+#include <cstring>
+
+QString DescribeOpenError(SerialLine::OpenError error, int number) {
+    switch (error) {
+    case SerialLine::OpenError::None:
+        return QString();
+    case SerialLine::OpenError::NoDevice:
+        return QStringLiteral("no such port");
+    case SerialLine::OpenError::NotTerminal:
+        return QStringLiteral("not a serial device");
+    case SerialLine::OpenError::InUse:
+        return QStringLiteral("port in use (another program holds it)");
+    case SerialLine::OpenError::NoPermission:
+        return QStringLiteral("permission denied (is the user in the dialout group?)");
+    case SerialLine::OpenError::Other:
+        break;
+    }
+    return QStringLiteral("cannot open: ") + QString::fromLocal8Bit(std::strerror(number));
+}

@@ -1,0 +1,53 @@
+#include "wait_abort.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> g_requested{false};
+std::atomic<int> g_wakeFd{-1};
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "requests are made from signal handlers");
+
+} // namespace
+
+bool EnableWaitAbort() {
+    if (g_wakeFd.load() >= 0)
+        return true;
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return false;
+    g_wakeFd.store(fd);
+    return true;
+}
+
+void RequestWaitAbort() {
+    const int savedErrno = errno;
+    g_requested.store(true);
+    if (const int fd = g_wakeFd.load(); fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    }
+    errno = savedErrno;
+}
+
+bool WaitAbortRequested() {
+    return g_requested.load();
+}
+
+void ClearWaitAbort() {
+    g_requested.store(false);
+    if (const int fd = g_wakeFd.load(); fd >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
+    }
+}
+
+int WaitAbortDescriptor() {
+    return g_wakeFd.load();
+}
