@@ -10,6 +10,9 @@
 // The tag search as both programs run it: which protocols a tick searches, in which order, and
 // the bookkeeping of a run (the running flag, the errors shown to the operator).
 
+// A tick starts this long after the previous one started, or at once when that one took longer.
+inline constexpr int kTagSearchPeriodMs = 100;
+
 enum class SearchProtocol { Iso15693, Iso14443A, Iso14443B };
 inline constexpr int kSearchProtocolCount = 3;
 // The fixed order in which a tick searches.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finder/search_cycle.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog.h"
 
@@ -12,7 +13,7 @@ class TagFinderPage : public Dialog {
     Q_OBJECT
 public:
     static constexpr int kSearchTimer = 1;
-    static constexpr int kSearchPeriodMs = 100;
+    static constexpr int kSearchPeriodMs = kTagSearchPeriodMs;
 
     TagFinderPage();
 

@@ -31,7 +31,11 @@ std::optional<MultipleBlockRead> ReadMultipleBlockReply(const QString& reply,
                                                         const QString& blockCountEntry, int option);
 
 // ReadMultipleBlockReply with its note written to the traffic log. Links the traffic log
-// (talven_iso15693).
+// (talven_iso15693_requests).
+std::optional<MultipleBlockRead> ReportMultipleBlockRead(const QString& reply,
+                                                         const QString& blockCountEntry,
+                                                         int option);
+// The same, giving the blocks' data only, as the page shows it.
 std::optional<QString> DecodeMultipleBlockRead(const QString& reply, const QString& blockCountEntry,
                                                int option);
 

@@ -28,6 +28,6 @@ std::optional<SystemInfoResult> ReadSystemInfoReply(const QString& reply);
 QString SystemInfoUidMismatch(const SystemInfoResult& info, const QString& pageUid, int addressed);
 
 // ReadSystemInfoReply with the UID check: a mismatch goes to ReportError and gives nothing.
-// Links the traffic log (talven_iso15693).
+// Links the traffic log (talven_iso15693_requests).
 std::optional<SystemInfoResult> DecodeSystemInfo(const QString& reply, const QString& pageUid,
                                                  int addressed);

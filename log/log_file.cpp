@@ -8,7 +8,7 @@ QString g_logFilePath = QString::fromLatin1(kLogFileName);
 std::unique_ptr<std::ofstream> g_logFile;
 int g_logFileOpen = 0;
 
-bool WriteLogFileLine(const QString& text, const QTime& time, QString* stamp) {
+bool OpenLogFile() {
     if (!g_logFile)
         g_logFile = std::make_unique<std::ofstream>();
     if (g_logFileOpen == 0) {
@@ -17,6 +17,11 @@ bool WriteLogFileLine(const QString& text, const QTime& time, QString* stamp) {
                         std::ios::out | std::ios::trunc | std::ios::binary);
         g_logFileOpen = 1;
     }
+    return g_logFile->is_open();
+}
+
+bool WriteLogFileLine(const QString& text, const QTime& time, QString* stamp) {
+    OpenLogFile();
     if (text == QLatin1String(kCloseLogLine)) {
         g_logFile->close();
         g_logFile->clear();

@@ -1,0 +1,70 @@
+#include "cli_program.h"
+
+#include "command_context.h"
+#include "command_table.h"
+#include "help_text.h"
+#include "link/serial_port.h"
+#include "messages.h"
+#include "reader_connection.h"
+
+ExitStatus RunProgram(const QStringList& arguments) {
+    QString error;
+    const std::optional<Invocation> invocation = ParseCommandLine(
+        arguments,
+        [](const QString& name) -> const std::vector<OptionSpec>* {
+            const CommandSpec* command = FindCommand(name);
+            return command ? &command->options : nullptr;
+        },
+        &error);
+    if (!invocation) {
+        PrintMessage(error);
+        // The command named, when there is one, has the help that matters.
+        const CommandSpec* named = nullptr;
+        for (const QString& argument : arguments) {
+            if (!named)
+                named = FindCommand(argument);
+        }
+        PrintMessage(UsageHint(named));
+        return ExitStatus::Usage;
+    }
+    const CommandSpec* command = FindCommand(invocation->command);
+    if (invocation->version) {
+        PrintText(QStringLiteral("talven-cli %1\n").arg(QStringLiteral(TALVEN_VERSION)));
+        return ExitStatus::Ok;
+    }
+    if (invocation->help) {
+        PrintText(command ? CommandHelp(*command) : ProgramHelp());
+        return ExitStatus::Ok;
+    }
+    if (command == nullptr) {
+        PrintMessage(QStringLiteral("no command given"));
+        PrintMessage(UsageHint(nullptr));
+        return ExitStatus::Usage;
+    }
+    const qsizetype count = invocation->arguments.size();
+    if (count < command->minArguments || count > command->maxArguments) {
+        PrintMessage(
+            count < command->minArguments
+                ? QStringLiteral("%1: missing arguments").arg(invocation->command)
+                : QStringLiteral("%1: unexpected argument '%2'")
+                      .arg(invocation->command, invocation->arguments.at(command->maxArguments)));
+        PrintMessage(UsageHint(command));
+        return ExitStatus::Usage;
+    }
+    if (!invocation->port.isEmpty() && !IsPortName(invocation->port)) {
+        PrintMessage(
+            QStringLiteral("--port takes COMn or \\\\.\\COMn, not '%1'").arg(invocation->port));
+        return ExitStatus::Usage;
+    }
+
+    CommandLineLog log;
+    log.WriteTo(invocation->logFile, invocation->verbose);
+    g_mainWindow = &log;
+    const ResultOutput out(invocation->json);
+    const CommandContext context{*invocation, out, log};
+    const ExitStatus status = command->handler(context);
+    ClosePort();
+    log.Close();
+    g_mainWindow = nullptr;
+    return status;
+}

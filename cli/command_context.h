@@ -1,0 +1,26 @@
+#pragma once
+
+#include "command_line.h"
+#include "command_line_log.h"
+#include "exit_status.h"
+#include "result_output.h"
+
+// What a command runs with: its arguments and options, where its results go, and the log, which
+// also knows the errors the core reported.
+struct CommandContext {
+    const Invocation& invocation;
+    const ResultOutput& out;
+    CommandLineLog& log;
+
+    // Opens the log file and finds the reader (--port, or discovery as the window's). Every
+    // command that talks to the reader calls it once its arguments have been checked.
+    ExitStatus ConnectReader() const;
+
+    // The status for the errors reported since the command started.
+    ExitStatus StatusOfErrors() const { return StatusOfReportedErrors(log.ShownErrors()); }
+};
+
+// Says what is wrong with the command line and returns ExitStatus::Usage.
+ExitStatus UsageError(const QString& message);
+// Says why the command failed and returns status.
+ExitStatus Failure(ExitStatus status, const QString& message);

@@ -1,0 +1,129 @@
+#include "command_table.h"
+
+#include "board_commands.h"
+#include "dump_commands.h"
+#include "find_command.h"
+#include "iso15693_session.h"
+#include "tag_commands.h"
+
+namespace {
+
+// The Set Protocol options after a command's own.
+std::vector<OptionSpec> WithProtocol(std::vector<OptionSpec> options) {
+    const std::vector<OptionSpec>& protocol = ProtocolOptions();
+    options.insert(options.end(), protocol.begin(), protocol.end());
+    return options;
+}
+
+std::vector<CommandSpec> MakeCommands() {
+    return {
+        {"find",
+         "",
+         "search for ISO 15693, 14443A and 14443B tags as the \"Find tags\" page does",
+         "Runs the \"Find tags\" page's search with its exchanges and time-outs: a tick\n"
+         "starts 100 ms after the previous one started, or at once when that one took\n"
+         "longer. Each tick prints a line per protocol: time, tick, protocol and the IDs\n"
+         "found. With --changes only the tags that enter and leave, with their time.\n"
+         "Without --ticks or --seconds it runs until Ctrl-C, which ends it between\n"
+         "exchanges with the results so far written (exit status 0).",
+         0,
+         0,
+         {{"protocols", "LIST", "protocols to search, e.g. 15693,14443a (default: all three)"},
+          {"ticks", "N", "stop after N ticks"},
+          {"seconds", "S", "start no tick once S seconds have passed"},
+          {"changes", nullptr, "print only the tags that enter and leave"},
+          {"half-power", nullptr, "ISO 15693 step at half RF output power"}},
+         &RunFind},
+        {"inventory", "", "ISO 15693 inventory: slot, UID and signal levels M and A",
+         "Set Protocol, then the \"15693\" page's Inventory over 16 slots (one with\n"
+         "--one-slot), with the AFI flag and the AFI given by --afi. A line per slot that\n"
+         "answered: slot, UID (\"collision\" where tags collided), M and A.",
+         0, 0,
+         WithProtocol({{"afi", "XX", "only tags of this AFI"},
+                       {"one-slot", nullptr, "one slot instead of 16"}}),
+         &RunInventory},
+        {"read", "UID BLOCK [N]", "Read Single Block, or Read Multiple Blocks with N",
+         "Reads block BLOCK (two hexadecimal digits), or with N the blocks BLOCK on:\n"
+         "N is the page's Number of Blocks, the ISO 15693 field that counts the blocks\n"
+         "after the first (00 reads one block, 03 four). A line per block: its number and\n"
+         "its data, most significant byte first; with --option also its security status.",
+         2, 3, WithProtocol({{"option", nullptr, "Option flag: each block's security status too"}}),
+         &RunRead},
+        {"write", "UID BLOCK DATA", "Write Single Block (DATA: 4 bytes, most significant first)",
+         "Writes DATA (8 hexadecimal digits, most significant byte first, as read shows\n"
+         "it) to block BLOCK.",
+         3, 3, WithProtocol({}), &RunTagAction},
+        {"lock", "UID BLOCK", "Lock Block", "Locks block BLOCK for good.", 2, 2, WithProtocol({}),
+         &RunTagAction},
+        {"sysinfo", "UID", "Get System Info: UID, DSFID, AFI, blocks and block size",
+         "One line with the tag's system information; what the tag does not send is left\n"
+         "out (null in JSON).",
+         1, 1, WithProtocol({}), &RunSystemInfo},
+        {"security", "UID BLOCK N", "Get Multiple Block Security Status",
+         "A line per block from BLOCK: number, security status byte, locked or unlocked.\n"
+         "N counts the blocks after the first, as for read.",
+         3, 3, WithProtocol({}), &RunSecurity},
+        {"quiet", "UID", "Stay Quiet",
+         "Sends the tag to quiet state; it does not answer that request.", 1, 1, WithProtocol({}),
+         &RunTagAction},
+        {"select", "UID", "Select", "Selects the tag.", 1, 1, WithProtocol({}), &RunTagAction},
+        {"ready", "UID", "Reset to Ready", "Puts the tag back in ready state.", 1, 1,
+         WithProtocol({}), &RunTagAction},
+        {"afi", "UID XX", "Write AFI", "Writes the AFI XX (two hexadecimal digits).", 2, 2,
+         WithProtocol({}), &RunTagAction},
+        {"lock-afi", "UID", "Lock AFI", "Locks the tag's AFI for good.", 1, 1, WithProtocol({}),
+         &RunTagAction},
+        {"dsfid", "UID XX", "Write DSFID", "Writes the DSFID XX (two hexadecimal digits).", 2, 2,
+         WithProtocol({}), &RunTagAction},
+        {"lock-dsfid", "UID", "Lock DSFID", "Locks the tag's DSFID for good.", 1, 1,
+         WithProtocol({}), &RunTagAction},
+        {"dump", "UID", "system information and every block with its security status",
+         "Reads the tag's system information, the security status of all its blocks and\n"
+         "every block (Read Single Block). Text: the sysinfo line, then a line per block:\n"
+         "number, data (most significant byte first), security status, locked or\n"
+         "unlocked. --json: one JSON object. --out FILE: the JSON, a block a line, into\n"
+         "FILE instead of stdout, ready for restore.",
+         1, 1, WithProtocol({{"out", "FILE", "write the dump as JSON to FILE"}}), &RunDump},
+        {"restore", "UID FILE", "write a dump's blocks back and verify them",
+         "Writes the blocks of the dump in FILE (\"-\": stdin) to the tag with Write Single\n"
+         "Block and reads each back. A dump of another tag is refused unless --force.\n"
+         "A locked block is not written: when it holds other data than the dump's it is\n"
+         "reported and the exit status is 1, the other blocks are still written. A line\n"
+         "per block: number, data, \"written\" or \"unchanged\" (locked, same data).",
+         2, 2, WithProtocol({{"force", nullptr, "restore a dump of another tag"}}), &RunRestore},
+        {"raw",
+         "PAYLOAD",
+         "one host frame with PAYLOAD; the reply as it came",
+         "Sends one host frame with PAYLOAD (pairs of hexadecimal digits, e.g. FF for the\n"
+         "reader's identification) and prints the reply as it came.",
+         1,
+         1,
+         {},
+         &RunRaw},
+        {"switch",
+         "agc|am|enable on|off",
+         "the reader's AGC, main channel AM or TRF7960",
+         "Throws one of the \"Special functions\" switches and prints the reader's reply.\n"
+         "The reader keeps the state after the program ends; while the TRF7960 is\n"
+         "disabled no tag answers.",
+         2,
+         2,
+         {},
+         &RunSwitch},
+    };
+}
+
+} // namespace
+
+const std::vector<CommandSpec>& Commands() {
+    static const std::vector<CommandSpec> commands = MakeCommands();
+    return commands;
+}
+
+const CommandSpec* FindCommand(const QString& name) {
+    for (const CommandSpec& command : Commands()) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}

@@ -1,0 +1,92 @@
+#include "help_text.h"
+
+namespace {
+
+constexpr int kOptionColumn = 24;
+
+QString OptionLine(const QString& option, const QString& help) {
+    return QStringLiteral("  ") + option.leftJustified(kOptionColumn - 3) + QLatin1Char(' ') +
+           help + QLatin1Char('\n');
+}
+
+QString OptionName(const OptionSpec& option) {
+    QString name = QStringLiteral("--") + QLatin1String(option.name);
+    if (option.valueName)
+        name += QLatin1Char(' ') + QLatin1String(option.valueName);
+    return name;
+}
+
+QString Synopsis(const CommandSpec& command) {
+    QString synopsis = QStringLiteral("talven-cli [OPTIONS] ") + QLatin1String(command.name);
+    if (*command.arguments)
+        synopsis += QLatin1Char(' ') + QLatin1String(command.arguments);
+    if (!command.options.empty())
+        synopsis += QStringLiteral(" [COMMAND OPTIONS]");
+    return synopsis;
+}
+
+const char kAddressed[] =
+    "UID is the tag's, most significant byte first (16 hexadecimal digits), as the\n"
+    "inventory lists it. BLOCK, N, DATA and XX are the \"15693\" page's entries, checked\n"
+    "as the page checks them, with its messages (\"Short Data\", \"Send aborted\").\n";
+
+} // namespace
+
+QString ProgramHelp() {
+    QString help = QStringLiteral(
+        "Usage: talven-cli [OPTIONS] COMMAND [ARGS]\n"
+        "\n"
+        "Talks to a TRF7960 HF RFID reader board on a serial port with the requests,\n"
+        "checks, decoders and search of Talven Control, for shell scripts. Without --port\n"
+        "it finds the reader as the window does, trying COM9 down to COM0.\n"
+        "\n"
+        "Options:\n");
+    help += OptionLine(QStringLiteral("--port COMn"),
+                       QStringLiteral("the reader's port (COMn or \\\\.\\COMn), probed first"));
+    help += OptionLine(QStringLiteral("--log FILE"),
+                       QStringLiteral("write the traffic log to FILE, as Talven.log"));
+    help +=
+        OptionLine(QStringLiteral("--json"), QStringLiteral("results as one JSON object per line"));
+    help += OptionLine(QStringLiteral("-v, --verbose"),
+                       QStringLiteral("the traffic log's lines on stderr too"));
+    help += OptionLine(QStringLiteral("-h, --help"),
+                       QStringLiteral("this help; COMMAND --help for a command's"));
+    help += OptionLine(QStringLiteral("--version"), QStringLiteral("the program's version"));
+    help += QStringLiteral("\nCommands:\n");
+    for (const CommandSpec& command : Commands()) {
+        QString name = QLatin1String(command.name);
+        if (*command.arguments)
+            name += QLatin1Char(' ') + QLatin1String(command.arguments);
+        help += OptionLine(name, QLatin1String(command.summary));
+    }
+    help += QStringLiteral(
+        "\n"
+        "Results go to stdout, one line each; messages to stderr.\n"
+        "Exit status: 0 done; 1 the reader or a tag answered with an error, or no tag\n"
+        "answered; 2 bad usage, or a field refused by the checks; 3 no reader or port\n"
+        "could be used (a port held by another program says \"port in use\").\n"
+        "\n"
+        "With TALVEN_PORT_DIR set, COMn is that directory's entry COMn, as for the window.\n");
+    return help;
+}
+
+QString CommandHelp(const CommandSpec& command) {
+    QString help = QStringLiteral("Usage: ") + Synopsis(command) + QStringLiteral("\n\n") +
+                   QLatin1String(command.details) + QLatin1Char('\n');
+    if (QLatin1String(command.arguments).startsWith(QLatin1String("UID")))
+        help += QLatin1Char('\n') + QLatin1String(kAddressed);
+    if (!command.options.empty()) {
+        help += QStringLiteral("\nCommand options:\n");
+        for (const OptionSpec& option : command.options)
+            help += OptionLine(OptionName(option), QLatin1String(option.help));
+    }
+    help += QStringLiteral("\nSee talven-cli --help for the program's options.\n");
+    return help;
+}
+
+QString UsageHint(const CommandSpec* command) {
+    if (command == nullptr)
+        return QStringLiteral("see talven-cli --help");
+    return QStringLiteral("usage: ") + Synopsis(*command) + QStringLiteral(" (see talven-cli ") +
+           QLatin1String(command->name) + QStringLiteral(" --help)");
+}

@@ -1,0 +1,246 @@
+#include "tag_commands.h"
+
+#include "iso15693/block_read_decoder.h"
+#include "iso15693/block_security_decoder.h"
+#include "iso15693/hex_text.h"
+#include "iso15693/inventory_decoder.h"
+#include "iso15693/iso15693_request.h"
+#include "iso15693/tag_answer.h"
+#include "iso15693_session.h"
+#include "messages.h"
+#include "system_info_output.h"
+
+#include <QJsonValue>
+
+namespace {
+
+// The tag actions: commands whose answer carries nothing but success, and the field that their
+// third argument fills.
+enum class ActionField { None, Block, BlockAndData, Afi, Dsfid };
+
+struct TagAction {
+    const char* name;
+    int command;
+    ActionField field;
+};
+
+constexpr TagAction kActions[] = {
+    {"write", kWriteSingleBlock, ActionField::BlockAndData},
+    {"lock", kLockBlock, ActionField::Block},
+    {"quiet", kStayQuiet, ActionField::None},
+    {"select", kSelect, ActionField::None},
+    {"ready", kResetToReady, ActionField::None},
+    {"afi", kWriteAfi, ActionField::Afi},
+    {"lock-afi", kLockAfi, ActionField::None},
+    {"dsfid", kWriteDsfid, ActionField::Dsfid},
+    {"lock-dsfid", kLockDsfid, ActionField::None},
+};
+
+// The number of the index-th block from an entry the checks have passed.
+QString BlockNumber(const QString& firstBlock, int index) {
+    return UpperHexByte(ParseHexNumber(firstBlock).value_or(0) + index);
+}
+
+void PrintBlock(const CommandContext& context, const QString& number, const QString& shown,
+                int option) {
+    const ShownBlock block = SplitShownBlock(shown, option);
+    QString text = number + QLatin1Char(' ') + block.data;
+    JsonFields json;
+    json.Add(QStringLiteral("block"), number).Add(QStringLiteral("data"), block.data);
+    if (option != 0) {
+        text += QLatin1Char(' ') + block.securityStatus;
+        json.Add(QStringLiteral("security"), block.securityStatus);
+    }
+    context.out.Result(text, json);
+}
+
+} // namespace
+
+ExitStatus RunInventory(const CommandContext& context) {
+    QString error;
+    const std::optional<Iso15693ProtocolChoices> protocol =
+        ProtocolChoicesOf(context.invocation, &error);
+    if (!protocol)
+        return UsageError(error);
+    Iso15693Choices choices;
+    choices.command = kInventory;
+    choices.addressed = context.invocation.Has("one-slot") ? 1 : 0;
+    choices.select = context.invocation.Has("afi") ? 1 : 0;
+    choices.afi = context.invocation.Value("afi");
+    choices.highDataRate = protocol->highDataRate;
+    choices.doubleSubCarrier = protocol->doubleSubCarrier;
+    QString reply;
+    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
+        sent != ExitStatus::Ok)
+        return sent;
+    if (reply.isEmpty())
+        return Failure(ExitStatus::Failed, QStringLiteral("no reply from the reader"));
+    const InventoryResult result = DecodeInventory(reply);
+    for (const InventoryRow& row : result.rows) {
+        const QString uid = row.uid.isEmpty() ? QStringLiteral("collision") : row.uid;
+        context.out.Result(
+            QStringList{row.label, uid, row.m, row.a}.join(QLatin1Char(' ')),
+            JsonFields()
+                .Add(QStringLiteral("slot"), row.label)
+                .Add(QStringLiteral("uid"), row.uid.isEmpty() ? QJsonValue() : QJsonValue(row.uid))
+                .Add(QStringLiteral("m"), row.m.toInt())
+                .Add(QStringLiteral("a"), row.a.toInt()));
+    }
+    if (result.rows.isEmpty())
+        return Failure(ExitStatus::Failed, QStringLiteral("no tag answered"));
+    return ExitStatus::Ok;
+}
+
+ExitStatus RunRead(const CommandContext& context) {
+    QString error;
+    const std::optional<Iso15693ProtocolChoices> protocol =
+        ProtocolChoicesOf(context.invocation, &error);
+    if (!protocol)
+        return UsageError(error);
+    const QStringList& arguments = context.invocation.arguments;
+    const bool multiple = arguments.size() > 2;
+    Iso15693Choices choices = AddressedChoices(multiple ? kReadMultipleBlocks : kReadSingleBlock,
+                                               arguments.at(0), *protocol);
+    choices.firstBlock = arguments.at(1);
+    choices.blockCount = arguments.value(2);
+    choices.option = context.invocation.Has("option") ? 1 : 0;
+    QString reply;
+    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
+        sent != ExitStatus::Ok)
+        return sent;
+    if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok)
+        return answer;
+
+    if (!multiple) {
+        const std::optional<QString> shown = DecodeBlockRead(reply);
+        if (!shown)
+            return Failure(ExitStatus::Failed, QStringLiteral("the tag's answer holds no block"));
+        PrintBlock(context, BlockNumber(choices.firstBlock, 0), *shown, choices.option);
+        return ExitStatus::Ok;
+    }
+    const std::optional<MultipleBlockRead> read =
+        ReportMultipleBlockRead(reply, choices.blockCount, choices.option);
+    if (!read)
+        return Failure(ExitStatus::Failed, QStringLiteral("the tag's answer holds no block"));
+    for (int i = 0; i < read->blocks.size(); ++i)
+        PrintBlock(context, BlockNumber(choices.firstBlock, i), read->blocks.at(i), choices.option);
+    if (!read->note.isEmpty())
+        return Failure(ExitStatus::Failed, read->note);
+    return ExitStatus::Ok;
+}
+
+ExitStatus RunSecurity(const CommandContext& context) {
+    QString error;
+    const std::optional<Iso15693ProtocolChoices> protocol =
+        ProtocolChoicesOf(context.invocation, &error);
+    if (!protocol)
+        return UsageError(error);
+    const QStringList& arguments = context.invocation.arguments;
+    Iso15693Choices choices =
+        AddressedChoices(kGetMultipleBlockSecurityStatus, arguments.at(0), *protocol);
+    choices.firstBlock = arguments.at(1);
+    choices.blockCount = arguments.at(2);
+    QString reply;
+    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
+        sent != ExitStatus::Ok)
+        return sent;
+    if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok)
+        return answer;
+    const std::optional<QList<int>> statuses = ReadBlockSecurityReply(reply);
+    if (!statuses)
+        return Failure(ExitStatus::Failed,
+                       QStringLiteral("the tag's answer holds no security status"));
+    for (int i = 0; i < statuses->size(); ++i) {
+        const QString number = BlockNumber(choices.firstBlock, i);
+        const int status = statuses->at(i);
+        const bool locked = (status & kBlockLockedBit) != 0;
+        context.out.Result(
+            QStringList{number, UpperHexByte(status),
+                        locked ? QStringLiteral("locked") : QStringLiteral("unlocked")}
+                .join(QLatin1Char(' ')),
+            JsonFields()
+                .Add(QStringLiteral("block"), number)
+                .Add(QStringLiteral("security"), UpperHexByte(status))
+                .Add(QStringLiteral("locked"), locked));
+    }
+    const int asked = ParseHexNumber(choices.blockCount).value_or(0) + 1;
+    if (statuses->size() != asked)
+        return Failure(
+            ExitStatus::Failed,
+            QStringLiteral("%1 blocks asked, %2 in the answer").arg(asked).arg(statuses->size()));
+    return ExitStatus::Ok;
+}
+
+ExitStatus RunSystemInfo(const CommandContext& context) {
+    QString error;
+    const std::optional<Iso15693ProtocolChoices> protocol =
+        ProtocolChoicesOf(context.invocation, &error);
+    if (!protocol)
+        return UsageError(error);
+    const QString& uid = context.invocation.arguments.at(0);
+    const Iso15693Choices choices = AddressedChoices(kGetSystemInfo, uid, *protocol);
+    QString reply;
+    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
+        sent != ExitStatus::Ok)
+        return sent;
+    if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok)
+        return answer;
+    // The page's check that the answer is the addressed tag's reports a mismatch itself.
+    const std::optional<SystemInfoResult> info = DecodeSystemInfo(reply, uid, choices.addressed);
+    if (!info) {
+        if (context.log.ShownErrors().isEmpty())
+            PrintMessage(QStringLiteral("the tag's answer holds no system information"));
+        return ExitStatus::Failed;
+    }
+    PrintSystemInfo(context.out, *info);
+    return ExitStatus::Ok;
+}
+
+ExitStatus RunTagAction(const CommandContext& context) {
+    const TagAction* action = nullptr;
+    for (const TagAction& candidate : kActions) {
+        if (context.invocation.command == QLatin1String(candidate.name))
+            action = &candidate;
+    }
+    QString error;
+    const std::optional<Iso15693ProtocolChoices> protocol =
+        ProtocolChoicesOf(context.invocation, &error);
+    if (!protocol)
+        return UsageError(error);
+    const QStringList& arguments = context.invocation.arguments;
+    Iso15693Choices choices = AddressedChoices(action->command, arguments.at(0), *protocol);
+    switch (action->field) {
+    case ActionField::None:
+        break;
+    case ActionField::Block:
+        choices.firstBlock = arguments.at(1);
+        break;
+    case ActionField::BlockAndData:
+        choices.firstBlock = arguments.at(1);
+        choices.data = arguments.at(2);
+        break;
+    case ActionField::Afi:
+        choices.afi = arguments.at(1);
+        break;
+    case ActionField::Dsfid:
+        choices.dsfid = arguments.at(1);
+        break;
+    }
+    QString reply;
+    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
+        sent != ExitStatus::Ok)
+        return sent;
+    // A tag sent to quiet state does not answer: the request going out is all there is to see.
+    if (action->command == kStayQuiet) {
+        if (reply.isEmpty())
+            return Failure(ExitStatus::Failed, QStringLiteral("no reply from the reader"));
+    } else if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok) {
+        return answer;
+    }
+    context.out.Result(QStringLiteral("ok"),
+                       JsonFields()
+                           .Add(QStringLiteral("command"), QLatin1String(action->name))
+                           .Add(QStringLiteral("uid"), arguments.at(0))
+                           .Add(QStringLiteral("ok"), true));
+    return ExitStatus::Ok;
+}

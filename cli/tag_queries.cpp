@@ -1,0 +1,81 @@
+#include "tag_queries.h"
+
+#include "iso15693/block_read_decoder.h"
+#include "iso15693/block_security_decoder.h"
+#include "iso15693/hex_text.h"
+#include "iso15693/tag_answer.h"
+#include "iso15693_session.h"
+#include "messages.h"
+
+ExitStatus TagQueries::Send(Iso15693Choices choices, const QString& what) const {
+    choices.addressed = 1;
+    choices.uid = m_uid;
+    choices.highDataRate = m_protocol.highDataRate;
+    choices.doubleSubCarrier = m_protocol.doubleSubCarrier;
+    m_reply.clear();
+    if (const ExitStatus sent = SendIso15693(m_context, choices, m_reply); sent != ExitStatus::Ok)
+        return sent;
+    return CheckTagAnswer(m_reply, what);
+}
+
+bool TagQueries::EndsWalk(ExitStatus status, const QString& reply) {
+    return status != ExitStatus::Ok && ReadTagAnswer(reply).answer != TagAnswer::Error;
+}
+
+ExitStatus TagQueries::SystemInfo(SystemInfoResult& info) const {
+    Iso15693Choices choices;
+    choices.command = kGetSystemInfo;
+    if (const ExitStatus sent = Send(choices, QStringLiteral("system information"));
+        sent != ExitStatus::Ok)
+        return sent;
+    const std::optional<SystemInfoResult> decoded = DecodeSystemInfo(m_reply, m_uid, 1);
+    if (!decoded) {
+        PrintMessage(QStringLiteral("the tag's answer holds no system information"));
+        return ExitStatus::Failed;
+    }
+    info = *decoded;
+    return ExitStatus::Ok;
+}
+
+ExitStatus TagQueries::BlockSecurity(int count, QList<int>& statuses) const {
+    Iso15693Choices choices;
+    choices.command = kGetMultipleBlockSecurityStatus;
+    choices.firstBlock = UpperHexByte(0);
+    choices.blockCount = UpperHexByte(count - 1);
+    if (const ExitStatus sent = Send(choices, QStringLiteral("security status"));
+        sent != ExitStatus::Ok)
+        return sent;
+    const std::optional<QList<int>> decoded = ReadBlockSecurityReply(m_reply);
+    if (!decoded || decoded->size() != count) {
+        PrintMessage(
+            QStringLiteral("the tag's answer holds no security status for %1 blocks").arg(count));
+        return ExitStatus::Failed;
+    }
+    statuses = *decoded;
+    return ExitStatus::Ok;
+}
+
+ExitStatus TagQueries::ReadBlock(int block, QString& data) const {
+    Iso15693Choices choices;
+    choices.command = kReadSingleBlock;
+    choices.firstBlock = UpperHexByte(block);
+    if (const ExitStatus sent =
+            Send(choices, QStringLiteral("reading block ") + choices.firstBlock);
+        sent != ExitStatus::Ok)
+        return sent;
+    const std::optional<QString> shown = DecodeBlockRead(m_reply);
+    if (!shown) {
+        PrintMessage(QStringLiteral("the tag's answer holds no block %1").arg(choices.firstBlock));
+        return ExitStatus::Failed;
+    }
+    data = shown->toUpper();
+    return ExitStatus::Ok;
+}
+
+ExitStatus TagQueries::WriteBlock(int block, const QString& data) const {
+    Iso15693Choices choices;
+    choices.command = kWriteSingleBlock;
+    choices.firstBlock = UpperHexByte(block);
+    choices.data = data;
+    return Send(choices, QStringLiteral("writing block ") + choices.firstBlock);
+}

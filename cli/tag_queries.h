@@ -1,0 +1,37 @@
+#pragma once
+
+#include "command_context.h"
+#include "iso15693/request_choices.h"
+#include "iso15693/system_info_decoder.h"
+
+#include <QList>
+#include <QString>
+
+// Requests to one tag by block number, for the commands that walk its memory (dump, restore),
+// each sent and decoded once the reader is set up. On failure each has said why, naming the
+// block.
+class TagQueries {
+public:
+    TagQueries(const CommandContext& context, const Iso15693ProtocolChoices& protocol,
+               const QString& uid)
+        : m_context(context), m_protocol(protocol), m_uid(uid) {}
+
+    ExitStatus SystemInfo(SystemInfoResult& info) const;
+    // The security status bytes of count blocks from block 0.
+    ExitStatus BlockSecurity(int count, QList<int>& statuses) const;
+    // The block's data, most significant byte first.
+    ExitStatus ReadBlock(int block, QString& data) const;
+    ExitStatus WriteBlock(int block, const QString& data) const;
+
+    // Whether a failure ends the walk: everything but the tag refusing that one block.
+    static bool EndsWalk(ExitStatus status, const QString& reply);
+    const QString& LastReply() const { return m_reply; }
+
+private:
+    ExitStatus Send(Iso15693Choices choices, const QString& what) const;
+
+    const CommandContext& m_context;
+    Iso15693ProtocolChoices m_protocol;
+    QString m_uid;
+    mutable QString m_reply;
+};

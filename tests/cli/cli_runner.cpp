@@ -1,0 +1,83 @@
+#include "cli_runner.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// Long enough for the slowest command here (a restore of 8 blocks takes about 3 s), short of
+// a silent reader's 41 s read.
+constexpr int kRunTimeoutMs = 30000;
+
+} // namespace
+
+CliRunner::CliRunner() {
+    QVERIFY2(m_portDir.isValid() && m_workDir.isValid(), "temporary directories");
+}
+
+CliRunner::~CliRunner() = default;
+
+SimulatedBoard& CliRunner::AddBoard(int number, BoardScenario scenario, BoardFaults faults) {
+    auto board = std::make_unique<SimulatedBoard>(std::move(scenario), faults);
+    QString error;
+    if (!board->Plug(m_portDir.path(), number, &error))
+        qFatal("cannot plug a simulated board: %s", qPrintable(error));
+    SimulatedBoard& added = *board;
+    m_boards[number] = std::move(board);
+    return added;
+}
+
+void CliRunner::Prepare(QProcess& process) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TALVEN_PORT_DIR"), m_portDir.path());
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_workDir.path());
+    process.setProgram(QStringLiteral(TALVEN_CLI));
+}
+
+CliRunner::Result CliRunner::Run(const QStringList& arguments, const QByteArray& input) const {
+    QProcess process;
+    Prepare(process);
+    process.setArguments(arguments);
+    process.start();
+    Result result;
+    if (!process.waitForStarted())
+        return result;
+    process.write(input);
+    process.closeWriteChannel();
+    result.finished = process.waitForFinished(kRunTimeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+std::unique_ptr<QProcess> CliRunner::Start(const QStringList& arguments) const {
+    auto process = std::make_unique<QProcess>();
+    Prepare(*process);
+    process->setArguments(arguments);
+    process->start();
+    return process;
+}
+
+BoardScenario DemoScenario() {
+    QString error;
+    const std::optional<BoardScenario> scenario =
+        BoardScenario::FromFile(QStringLiteral(TALVEN_DEMO_SCENARIO), &error);
+    if (!scenario)
+        qFatal("demo scenario: %s", qPrintable(error));
+    return *scenario;
+}
+
+QString WithoutTimes(const QString& text) {
+    static const QRegularExpression stamp(QStringLiteral(R"(\d\d:\d\d:\d\d\.\d\d\d)"));
+    return QString(text).replace(stamp, QStringLiteral("T"));
+}
+
+QStringList Words(const QString& line) {
+    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "sim/simulated_board.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+// Runs the real talven-cli in a port directory of its own (TALVEN_PORT_DIR) and a working
+// directory of its own, against simulated boards plugged in there.
+class CliRunner {
+public:
+    struct Result {
+        bool finished = false;
+        int status = -1;
+        QString out;
+        QString err;
+    };
+
+    CliRunner();
+    ~CliRunner();
+    CliRunner(const CliRunner&) = delete;
+    CliRunner& operator=(const CliRunner&) = delete;
+
+    SimulatedBoard& AddBoard(int number, BoardScenario scenario, BoardFaults faults = {});
+    SimulatedBoard& Board(int number) { return *m_boards.at(number); }
+    QString PortDir() const { return m_portDir.path(); }
+    QString WorkDir() const { return m_workDir.path(); }
+    // A path in the working directory.
+    QString File(const QString& name) const { return m_workDir.filePath(name); }
+
+    // Runs the program to its end, with input on its stdin.
+    Result Run(const QStringList& arguments, const QByteArray& input = {}) const;
+    // Starts it and returns at once, for a run the test ends itself.
+    std::unique_ptr<QProcess> Start(const QStringList& arguments) const;
+
+private:
+    void Prepare(QProcess& process) const;
+
+    QTemporaryDir m_portDir;
+    QTemporaryDir m_workDir;
+    std::map<int, std::unique_ptr<SimulatedBoard>> m_boards;
+};
+
+// The demo scenario of the simulated board: three ISO 15693 tags, two ISO 14443A cards and one
+// ISO 14443B card.
+BoardScenario DemoScenario();
+
+// The output with every time stamp (hh:mm:ss.mmm) replaced by "T", so it can be compared.
+QString WithoutTimes(const QString& text);
+
+// The words of a command line, split at spaces.
+QStringList Words(const QString& line);
