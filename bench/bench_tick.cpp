@@ -4,6 +4,8 @@
 // of its reads (everything else, the port reopens of the set-ups included, is the tool's own).
 // The resident memory is sampled along the way: after tick 10 and every 500 ticks.
 //   bench_tick [TICKS]      (default 1000; about 6000 make an hour of searching)
+//   bench_tick --seconds S  (ticks until S seconds have passed, as talven-cli's find --seconds)
+// Either way it gives the ticks started per second, to hold talven-cli's search against.
 
 #include "app/control_app.h"
 #include "app/main_window.h"
@@ -16,6 +18,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <unistd.h>
 
@@ -87,14 +90,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ControlApp app(argc, argv);
-    const int ticks = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    const bool timed = argc > 2 && QByteArray(argv[1]) == "--seconds";
+    const double seconds = timed ? QByteArray(argv[2]).toDouble() : 0;
+    // A timed run is long enough for ten ticks.
+    const int ticks =
+        timed ? (seconds >= 10 ? INT_MAX : 0) : (argc > 1 ? QByteArray(argv[1]).toInt() : 1000);
     QString error;
     const std::optional<BoardScenario> scenario =
         BoardScenario::FromFile(QStringLiteral(TALVEN_DEMO_SCENARIO), &error);
     BenchGround ground;
     if (ticks < 10 || !scenario || !ground.IsValid()) {
         std::fprintf(stderr, "bench_tick: %s\n",
-                     qPrintable(ticks < 10        ? QStringLiteral("at least 10 ticks")
+                     qPrintable(ticks < 10        ? QStringLiteral("at least 10 ticks or 10 s")
                                 : error.isEmpty() ? QStringLiteral("no temporary directory")
                                                   : error));
         return 2;
@@ -122,12 +129,23 @@ int main(int argc, char** argv) {
     std::vector<double> millis;
     std::vector<double> ratios;
     long afterTenth = 0;
-    std::printf("%d ticks, all three protocols, command time-outs %d/%d/%d ms\n", ticks,
+    std::printf("%s, all three protocols, command time-outs %d/%d/%d ms\n",
+                qPrintable(timed ? QStringLiteral("ticks for %1 s").arg(seconds)
+                                 : QStringLiteral("%1 ticks").arg(ticks)),
                 g_commandTimeouts.readInterval, g_commandTimeouts.readMultiplier,
                 g_commandTimeouts.readConstant);
     std::printf("resident memory:\n");
+    double firstStart = 0;
+    double lastStart = 0;
+    int ticksRun = 0;
     for (int tick = 1; tick <= ticks; ++tick) {
         const double start = MonotonicSeconds();
+        if (tick == 1)
+            firstStart = start;
+        if (timed && start - firstStart >= seconds)
+            break;
+        lastStart = start;
+        ticksRun = tick;
         page->OnTimer(TagFinderPage::kSearchTimer);
         const double elapsed = MonotonicSeconds() - start;
         QCoreApplication::processEvents();
@@ -147,6 +165,8 @@ int main(int argc, char** argv) {
             std::printf("  after tick %5d: %8.2f MB\n", tick, ResidentBytes() / 1048576.0);
     }
     const long afterLast = ResidentBytes();
+    if (timed)
+        std::printf("  after tick %5d: %8.2f MB\n", ticksRun, afterLast / 1048576.0);
     page->OnRunStop();
 
     std::printf("tick time ms: %s\n", qPrintable(FormatSpread(SpreadOf(millis), 1)));
@@ -155,8 +175,9 @@ int main(int argc, char** argv) {
     const Spread ratio = SpreadOf(ratios);
     std::printf("ratio to the line's time: %s\n", qPrintable(FormatSpread(ratio, 4)));
     const long growth = afterLast - afterTenth;
-    std::printf("resident memory growth from tick 10 to tick %d: %.1f kB\n", ticks,
+    std::printf("resident memory growth from tick 10 to tick %d: %.1f kB\n", ticksRun,
                 growth / 1024.0);
+    std::printf("ticks per second: %.4f\n", (ticksRun - 1) / (lastStart - firstStart));
     bool met = ReportTarget(QStringLiteral("median ratio"), ratio.median <= kTargetRatio,
                             QStringLiteral("<= %1").arg(kTargetRatio));
     met = ReportTarget(QStringLiteral("memory growth"), growth < kTargetGrowthBytes,

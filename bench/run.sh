@@ -8,6 +8,9 @@
 #   tick        tag search ticks against the simulated board at the line rate, as a ratio to
 #               the line's own time (target: median <= 1.02), and the memory growth over them
 #               (target: < 1 MB); 1,000 ticks, or 6,000 (an hour of searching) with --hour
+#   cli find    talven-cli find --seconds 60 and the window's ticks (bench_tick --seconds 60)
+#               at the same time, each against its own board: ticks per second of both
+#               (target: talven-cli within 1 % of the window)
 #   bash bench/run.sh [--hour]
 # Exits 1 when a target was missed, 2 when a benchmark could not measure.
 set -uo pipefail
@@ -18,7 +21,7 @@ section "Building the benchmarks (build-bench/, Release)"
 hour=
 [ "${1:-}" = --hour ] && hour=1
 build_tree "$TALVEN_ROOT/build-bench" "-DCMAKE_BUILD_TYPE=Release" \
-    bench_round_trip bench_start bench_discovery bench_tick
+    bench_round_trip bench_start bench_discovery bench_tick bench_cli_find talven-cli
 bench=$TALVEN_ROOT/build-bench/bench
 
 temp=$(mktemp -d "${TMPDIR:-/tmp}/talven-bench.XXXXXX")
@@ -58,6 +61,9 @@ run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_start"
 
 section "Tag search ticks"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 1000
+
+section "talven-cli find beside the window's search"
+run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_cli_find" 60
 
 if command -v Xvfb >/dev/null; then
     section "Start (X server: Xvfb)"

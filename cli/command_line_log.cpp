@@ -1,5 +1,7 @@
 #include "command_line_log.h"
 
+#include "link/port_open_error.h"
+#include "link/serial_port.h"
 #include "log/log_file.h"
 #include "log/log_line_format.h"
 #include "messages.h"
@@ -51,5 +53,13 @@ void CommandLineLog::LogLine(const QString& text) {
 
 void CommandLineLog::ShowError(const QString& text) {
     m_errors.append(text);
+    // The window says only that the port failed to open; here the reason can follow, so another
+    // program holding the port reads as "port in use".
+    const SerialLine::OpenError reason = LastPortOpenError();
+    if (text.startsWith(QLatin1String(kFailedToOpenPort)) &&
+        reason != SerialLine::OpenError::None) {
+        PrintMessage(text + QStringLiteral(": ") + DescribeOpenError(reason, LastPortOpenErrno()));
+        return;
+    }
     PrintMessage(text);
 }

@@ -24,7 +24,9 @@ The board opens a pseudo-terminal, links its slave under a stable name of its ow
 port directory's by-id folder (as udev does for a USB adapter) and that name as COM<n> in the
 port directory (--port-dir, or $TALVEN_PORT_DIR). Talven Control finds it there when it runs
 with the same TALVEN_PORT_DIR. The board answers host frames as a real board does, paced at
-115200 bit/s, until SIGINT or SIGTERM; then it removes its links.
+115200 bit/s, until SIGINT or SIGTERM; then it removes its links. On SIGHUP it reads the
+scenario file again: tags and cards enter and leave the field as the file now says (ISO 15693
+tags that stay keep what was written to them).
 
 The scenario (JSON) describes the field of tags; every key is optional:
   {
@@ -125,6 +127,24 @@ std::optional<Options> ParseArguments(const QStringList& arguments) {
     return options;
 }
 
+// The field as the scenario file says now; a file that cannot be read leaves it as it was.
+void ReloadField(SimulatedBoard& board, const QString& path) {
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "talven-reader-sim: no scenario file to read again\n");
+        return;
+    }
+    QString error;
+    const auto scenario = BoardScenario::FromFile(path, &error);
+    if (!scenario) {
+        std::fprintf(stderr, "talven-reader-sim: field unchanged: %s\n", qPrintable(error));
+        return;
+    }
+    board.ChangeField(*scenario);
+    std::printf("talven-reader-sim: field changed: %zu ISO 15693, %zu ISO 14443A, %zu ISO 14443B\n",
+                scenario->iso15693.size(), scenario->iso14443a.size(), scenario->iso14443b.size());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -148,11 +168,12 @@ int main(int argc, char* argv[]) {
     }
 
     // The board thread inherits the mask, so the signals reach only the wait below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
     SimulatedBoard board(std::move(scenario), options->faults);
     QString error;
@@ -168,7 +189,12 @@ int main(int argc, char* argv[]) {
 
     const timespec poll{0, 100'000'000};
     while (board.IsPlugged()) {
-        if (sigtimedwait(&stopSignals, nullptr, &poll) > 0) {
+        const int signal = sigtimedwait(&handled, nullptr, &poll);
+        if (signal == SIGHUP) {
+            ReloadField(board, options->scenarioPath);
+            continue;
+        }
+        if (signal > 0) {
             board.Unplug();
             return 0;
         }

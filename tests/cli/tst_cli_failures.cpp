@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Field { None, Demo, Empty, Silent };
+enum class Field { None, Demo, Empty, Silent, Unplugged };
 
 const QString kTag1 = QStringLiteral("E007000012345678");
 
@@ -28,11 +28,12 @@ void CliFailuresTest::exitStatuses_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("messages"); // each on a line of stderr, in this order
+    QTest::addColumn<QString>("out");
 
     const auto row = [](const char* name, Field field, const QString& arguments, int status,
-                        const QStringList& messages) {
+                        const QStringList& messages, const QString& out = QString()) {
         QTest::newRow(name) << field << Words(QString(arguments).replace("TAG1", kTag1)) << status
-                            << messages;
+                            << messages << out;
     };
     // Bad usage: nothing is sent, so no reader is needed.
     row("no command", Field::None, "", 2, {"no command given"});
@@ -84,6 +85,10 @@ void CliFailuresTest::exitStatuses_data() {
     row("reader silent", Field::Silent, "inventory", 3, {"no reader found on COM9 to COM0"});
     row("reader silent on its port", Field::Silent, "--port COM3 raw FF", 3,
         {"COM3: no reader answered"});
+    // The window's message, then why: the board was unplugged during the first tick.
+    // The ISO 15693 step made its exchanges, unanswered; the next steps could send nothing.
+    row("reader unplugged during a search", Field::Unplugged, "find --ticks 2", 3,
+        {"Failed to open port COM3: no such port"}, "T 1 15693\n");
 
     // The reader or a tag answered with an error, or no tag answered.
     row("no tag", Field::Empty, "inventory", 1, {"no tag answered"});
@@ -106,6 +111,7 @@ void CliFailuresTest::exitStatuses() {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QStringList, messages);
+    QFETCH(QString, out);
     CliRunner cli;
     switch (field) {
     case Field::None:
@@ -119,10 +125,13 @@ void CliFailuresTest::exitStatuses() {
     case Field::Silent:
         cli.AddBoard(3, DemoScenario(), BoardFaults{.silent = true});
         break;
+    case Field::Unplugged:
+        cli.AddBoard(3, DemoScenario(), BoardFaults{.unplugAfterFrames = 3});
+        break;
     }
     const CliRunner::Result result = cli.Run(arguments);
     QVERIFY(result.finished);
-    QCOMPARE(result.out, QString());
+    QCOMPARE(WithoutTimes(result.out), out);
     QVERIFY2(result.status == status,
              qPrintable(QStringLiteral("exit %1, stderr: %2").arg(result.status).arg(result.err)));
     const QStringList lines = result.err.split('\n', Qt::SkipEmptyParts);

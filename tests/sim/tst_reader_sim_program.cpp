@@ -26,6 +26,7 @@ class TestReaderSimProgram : public QObject {
 private slots:
     void runsDemoUntilTerminated();
     void unplugsAndExits();
+    void fieldChangesOnHangUp();
     void badArguments_data();
     void badArguments();
     void help();
@@ -83,6 +84,44 @@ void TestReaderSimProgram::unplugsAndExits() {
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(sim.readAll().contains("COM3 unplugged"));
     QVERIFY(!LinkExists(dir.filePath(QStringLiteral("COM3"))));
+}
+
+// SIGHUP reads the scenario file again: the tags of the new field answer, the others are gone.
+void TestReaderSimProgram::fieldChangesOnHangUp() {
+    QTemporaryDir dir;
+    const QString scenario = dir.filePath(QStringLiteral("field.json"));
+    QVERIFY(QFile::copy(kScenarios + "/demo.json", scenario));
+    QProcess sim;
+    sim.start(kProgram, {"--port-dir", dir.path(), "--scenario", scenario, "--no-pacing"});
+    QVERIFY(sim.waitForReadyRead(3000));
+    sim.readLine();
+    PtyClient client(dir.filePath(QStringLiteral("COM3")));
+    client.Write(PtyClient::Frame("0CFF"));
+    QCOMPARE(client.Exchange("14060100").count(",1A]"), 1);
+
+    QFile file(scenario);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"iso15693": [{"uid": "E0040100AABBCC02", "signal": "2B"}]})");
+    file.close();
+    ::kill(pid_t(sim.processId()), SIGHUP);
+    QVERIFY(sim.waitForReadyRead(3000));
+    QCOMPARE(QString::fromLocal8Bit(sim.readLine()).trimmed(),
+             QStringLiteral("talven-reader-sim: field changed: 1 ISO 15693, 0 ISO 14443A, 0 ISO "
+                            "14443B"));
+    const QByteArray inventory = client.Exchange("14060100");
+    QCOMPARE(inventory.count(",1A]"), 0);
+    QVERIFY(inventory.contains("[02CCBBAA000104E0,2B]"));
+
+    // A file that cannot be read leaves the field as it was.
+    QVERIFY(QFile::remove(scenario));
+    ::kill(pid_t(sim.processId()), SIGHUP);
+    sim.setReadChannel(QProcess::StandardError);
+    QVERIFY(sim.waitForReadyRead(3000));
+    QVERIFY(sim.readAllStandardError().contains("field unchanged"));
+    QVERIFY(client.Exchange("14060100").contains("[02CCBBAA000104E0,2B]"));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 0);
 }
 
 void TestReaderSimProgram::badArguments_data() {
