@@ -49,7 +49,7 @@ Iso15693Choices AddressedChoices(int command, const QString& uid,
     choices.addressed = 1;
     choices.highDataRate = protocol.highDataRate;
     choices.doubleSubCarrier = protocol.doubleSubCarrier;
-    choices.uid = uid;
+    choices.uid = uid.toUpper();
     return choices;
 }
 

@@ -19,7 +19,8 @@ const std::vector<OptionSpec>& ProtocolOptions();
 std::optional<Iso15693ProtocolChoices> ProtocolChoicesOf(const Invocation& invocation,
                                                          QString* error);
 
-// An addressed command of the page with the options' flags; the caller adds its fields.
+// An addressed command of the page with the options' flags; the caller adds its fields. The UID
+// goes in upper case, as the tags send it back: the page compares the two character by character.
 Iso15693Choices AddressedChoices(int command, const QString& uid,
                                  const Iso15693ProtocolChoices& protocol);
 
@@ -44,7 +45,8 @@ ExitStatus SendIso15693(const CommandContext& context, const Iso15693Choices& ch
 // ExitStatus::Failed.
 ExitStatus CheckTagAnswer(const QString& reply, const QString& what = QString());
 
-// Checks the arguments of a command of the connected kind, connects, sets up and runs the
-// choices: the whole way from the command line to a reply. ExitStatus::Ok with the reply.
+// The whole way of one page command from the command line to its reply: the UID's length and
+// the request checks, then the reader found, Set Protocol, the request sent and its reply read.
+// ExitStatus::Ok with the reply.
 ExitStatus RunIso15693Command(const CommandContext& context, const Iso15693Choices& choices,
                               const Iso15693ProtocolChoices& protocol, QString& reply);

@@ -177,8 +177,8 @@ ExitStatus RunSystemInfo(const CommandContext& context) {
         ProtocolChoicesOf(context.invocation, &error);
     if (!protocol)
         return UsageError(error);
-    const QString& uid = context.invocation.arguments.at(0);
-    const Iso15693Choices choices = AddressedChoices(kGetSystemInfo, uid, *protocol);
+    const Iso15693Choices choices =
+        AddressedChoices(kGetSystemInfo, context.invocation.arguments.at(0), *protocol);
     QString reply;
     if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
         sent != ExitStatus::Ok)
@@ -186,7 +186,8 @@ ExitStatus RunSystemInfo(const CommandContext& context) {
     if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok)
         return answer;
     // The page's check that the answer is the addressed tag's reports a mismatch itself.
-    const std::optional<SystemInfoResult> info = DecodeSystemInfo(reply, uid, choices.addressed);
+    const std::optional<SystemInfoResult> info =
+        DecodeSystemInfo(reply, choices.uid, choices.addressed);
     if (!info) {
         if (context.log.ShownErrors().isEmpty())
             PrintMessage(QStringLiteral("the tag's answer holds no system information"));
@@ -240,7 +241,7 @@ ExitStatus RunTagAction(const CommandContext& context) {
     context.out.Result(QStringLiteral("ok"),
                        JsonFields()
                            .Add(QStringLiteral("command"), QLatin1String(action->name))
-                           .Add(QStringLiteral("uid"), arguments.at(0))
+                           .Add(QStringLiteral("uid"), choices.uid)
                            .Add(QStringLiteral("ok"), true));
     return ExitStatus::Ok;
 }

@@ -14,7 +14,7 @@ class TagQueries {
 public:
     TagQueries(const CommandContext& context, const Iso15693ProtocolChoices& protocol,
                const QString& uid)
-        : m_context(context), m_protocol(protocol), m_uid(uid) {}
+        : m_context(context), m_protocol(protocol), m_uid(uid.toUpper()) {}
 
     ExitStatus SystemInfo(SystemInfoResult& info) const;
     // The security status bytes of count blocks from block 0.

@@ -86,6 +86,9 @@ void CliCommandsTest::commands_data() {
                                                 "\n"}};
     QTest::newRow("sysinfo") << Steps{
         {"sysinfo TAG2", "uid E004010012AB34C1 dsfid 10 afi 07 blocks 28 block-size 4\n"}};
+    QTest::newRow("sysinfo, UID in lower case")
+        << Steps{{"sysinfo e004010012ab34c1",
+                  "uid E004010012AB34C1 dsfid 10 afi 07 blocks 28 block-size 4\n"}};
     QTest::newRow("sysinfo, JSON") << Steps{
         {"--json sysinfo TAG3",
          R"({"uid":"E0160200C0FFEE0D","dsfid":"00","afi":"00","blockCount":16,"blockSize":8})"
