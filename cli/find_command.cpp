@@ -17,6 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Longer searches run without a limit, until Ctrl-C.
+constexpr double kLongestSearchSeconds = 366 * 24 * 3600.0;
+
 const QString kProtocolNames[kSearchProtocolCount] = {
     QStringLiteral("15693"), QStringLiteral("14443A"), QStringLiteral("14443B")};
 
@@ -68,8 +71,8 @@ std::optional<FindLimits> LimitsOf(const Invocation& invocation, QString* error)
     }
     if (invocation.Has("seconds")) {
         const double seconds = invocation.Value("seconds").toDouble(&ok);
-        if (!ok || !(seconds > 0)) {
-            *error = QStringLiteral("--seconds takes a number of seconds above 0");
+        if (!ok || !(seconds > 0) || seconds > kLongestSearchSeconds) {
+            *error = QStringLiteral("--seconds takes a number of seconds above 0, up to a year");
             return std::nullopt;
         }
         limits.duration =

@@ -203,6 +203,7 @@ ExitStatus RunTagAction(const CommandContext& context) {
         if (context.invocation.command == QLatin1String(candidate.name))
             action = &candidate;
     }
+    Q_ASSERT(action != nullptr); // the command table sends only these here
     QString error;
     const std::optional<Iso15693ProtocolChoices> protocol =
         ProtocolChoicesOf(context.invocation, &error);

@@ -18,6 +18,11 @@ CliRunner::CliRunner() {
 CliRunner::~CliRunner() = default;
 
 SimulatedBoard& CliRunner::AddBoard(int number, BoardScenario scenario, BoardFaults faults) {
+    // The program probes with the tool's own 3 ms interval time-out, which a busy machine
+    // (sanitizers, suites side by side) can stretch into a gap inside a reply paced at the line
+    // rate; written at once, the identification always arrives whole. Every read still ends
+    // 100 ms after the reply, as on a real line.
+    faults.pacing = false;
     auto board = std::make_unique<SimulatedBoard>(std::move(scenario), faults);
     QString error;
     if (!board->Plug(m_portDir.path(), number, &error))

@@ -25,6 +25,7 @@ public:
     CliRunner(const CliRunner&) = delete;
     CliRunner& operator=(const CliRunner&) = delete;
 
+    // Plugs a board in as COM<number>; its replies are written at once, not paced.
     SimulatedBoard& AddBoard(int number, BoardScenario scenario, BoardFaults faults = {});
     SimulatedBoard& Board(int number) { return *m_boards.at(number); }
     QString PortDir() const { return m_portDir.path(); }

@@ -172,6 +172,8 @@ void CliCommandsTest::commands() {
     for (const Step& step : steps) {
         const CliRunner::Result result = cli.Run(Words(Cmd(step.command)));
         QVERIFY2(result.finished, qPrintable(step.command));
+        if (WithoutTimes(result.out) != step.out)
+            qWarning("%s: stderr: %s", qPrintable(step.command), qPrintable(result.err));
         QCOMPARE(WithoutTimes(result.out), step.out);
         QVERIFY2(result.status == step.status, qPrintable(QStringLiteral("%1: exit %2, stderr: %3")
                                                               .arg(step.command)

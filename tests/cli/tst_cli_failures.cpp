@@ -75,6 +75,8 @@ void CliFailuresTest::exitStatuses_data() {
         {"Invalid characters in AFI", "Send aborted"});
     row("empty AFI of an inventory", Field::None, "inventory --afi=", 2,
         {"Empty AFI", "Send aborted"});
+    row("payload too long for a frame", Field::Demo, "raw " + QString(2048, 'F'), 2,
+        {"Output buffer overflow at FFFF"});
     row("count too long", Field::None, "security TAG1 00 100", 2,
         {"Long Number of Blocks", "Enter even number of characters in Number of Blocks",
          "Send aborted"});
@@ -145,8 +147,8 @@ void CliFailuresTest::exitStatuses() {
 }
 
 // A port held elsewhere (here by the link's own line, as the window holds it) is refused with
-// "port in use", whether named or found by discovery; and a running talven-cli holds its port
-// against the others.
+// "port in use", whether named or found by discovery; and talven-cli holds its port against the
+// others while it waits for the reader.
 void CliFailuresTest::portHeldByAnother() {
     CliRunner cli;
     cli.AddBoard(3, DemoScenario());
@@ -163,18 +165,22 @@ void CliFailuresTest::portHeldByAnother() {
         }
     }
 
-    const std::unique_ptr<QProcess> find = cli.Start({"find"});
-    QVERIFY(find->waitForReadyRead(10000));
+    // A command waiting for its reply holds the port: the board answers ISO 15693's set-up frame
+    // with silence, so the read after it waits its 41 s.
+    SimulatedBoard& board = cli.Board(3);
+    board.ClearPayloads();
+    const std::unique_ptr<QProcess> waiting = cli.Start({"raw", "0CFF"});
+    QVERIFY(board.WaitForPayloads(2, 10000));
     SerialLine other;
     QVERIFY(!other.Open(cli.PortDir() + "/COM3"));
     QCOMPARE(other.LastOpenError(), SerialLine::OpenError::InUse);
     const CliRunner::Result second = cli.Run({"--port", "COM3", "raw", "FF"});
     QCOMPARE(second.status, 3);
     QVERIFY(second.err.contains("COM3: port in use"));
-    find->terminate();
-    QVERIFY(find->waitForFinished(5000));
-    QCOMPARE(find->exitCode(), 0);
-    QVERIFY(other.Open(cli.PortDir() + "/COM3"));
+    // However it ends, the port is free again.
+    waiting->kill();
+    QVERIFY(waiting->waitForFinished(5000));
+    QTRY_VERIFY(other.Open(cli.PortDir() + "/COM3"));
 }
 
 QTEST_GUILESS_MAIN(CliFailuresTest)
