@@ -2,11 +2,12 @@
 
 #include "busy_cursor.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -97,12 +98,16 @@ long WaitWithWindowsDrawn(const std::function<long()>& call) {
         return call();
     BusyCursor busy;
     g_waiting = true;
-    QEventLoop loop;
-    Carrier().Start(call, [&loop] {
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    std::atomic<bool> done{false};
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    Carrier().Start(call, [&done, dispatcher] {
+        done = true;
+        dispatcher->wakeUp();
     });
     // Paint, expose, window-manager and accessibility requests are served; input stays queued.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     g_waiting = false;
     const long result = Carrier().Result();
     for (AfterWait& after : std::exchange(g_afterWait, {})) {
