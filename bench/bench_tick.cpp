@@ -212,8 +212,7 @@ int main(int argc, char** argv) {
     std::printf("  p10 %.1f  p90 %.1f  p99 %.1f\n", Percentile(periods, 0.1),
                 Percentile(periods, 0.9), Percentile(periods, 0.99));
     const Spread lineRatio = SpreadOf(lineRatios);
-    std::printf("tool: tick against the line's time: %s\n",
-                qPrintable(FormatSpread(lineRatio, 4)));
+    std::printf("tool: tick against the line's time: %s\n", qPrintable(FormatSpread(lineRatio, 4)));
     bool met = ReportTarget(QStringLiteral("median ratio to the line's time"),
                             lineRatio.median <= kTargetLineRatio,
                             QStringLiteral("<= %1").arg(kTargetLineRatio));

@@ -243,7 +243,8 @@ void Dialog::TimerFellDue(int id) {
 void Dialog::PostDueTimers() {
     // Fired from the event loop, never from within the timer's own event: a handler that waits
     // serves events, and its timer must be able to fall due again meanwhile.
-    QMetaObject::invokeMethod(this, [this] { DeliverDueTimers(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { DeliverDueTimers(); }, Qt::QueuedConnection);
 }
 
 void Dialog::DeliverDueTimers() {

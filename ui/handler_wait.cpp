@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -80,6 +81,21 @@ struct AfterWait {
 
 bool g_waiting = false;
 std::vector<AfterWait> g_afterWait;
+// Up from a handler's first wait until the handler has returned: one cursor change for a whole
+// series of exchanges instead of two window-system round trips for every one of them.
+std::unique_ptr<BusyCursor> g_busyCursor;
+
+void TakeBusyCursorDownAfterHandler() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (g_waiting)
+                AfterHandlerWait(QCoreApplication::instance(), TakeBusyCursorDownAfterHandler);
+            else
+                g_busyCursor.reset();
+        },
+        Qt::QueuedConnection);
+}
 
 CallCarrier& Carrier() {
     static CallCarrier carrier;
@@ -96,7 +112,9 @@ bool OnWindowThread() {
 long WaitWithWindowsDrawn(const std::function<long()>& call) {
     if (g_waiting || !OnWindowThread())
         return call();
-    BusyCursor busy;
+    const bool cursorWasUp = g_busyCursor != nullptr;
+    if (!cursorWasUp)
+        g_busyCursor = std::make_unique<BusyCursor>();
     g_waiting = true;
     std::atomic<bool> done{false};
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -109,6 +127,8 @@ long WaitWithWindowsDrawn(const std::function<long()>& call) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
     g_waiting = false;
+    if (!cursorWasUp)
+        TakeBusyCursorDownAfterHandler();
     const long result = Carrier().Result();
     for (AfterWait& after : std::exchange(g_afterWait, {})) {
         if (after.context)

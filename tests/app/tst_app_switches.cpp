@@ -158,21 +158,21 @@ void SwitchesTest::enableClickLogsWithoutReply() {
     QVERIFY(tool.boxes.isEmpty());
 }
 
-// While a switch waits for the reader, the window thread is blocked; the cursor shows it.
+// While a switch waits for the reader, the cursor shows it.
 void SwitchesTest::busyCursorWhileWaiting() {
     ToolFixture tool(kSteadyTimeouts);
     SimulatedBoard& board = tool.AddBoard(3, {}, Unpaced());
     MainWindow& window = tool.CreateMainWindow();
     board.SetFaults(Unpaced(SilentBoard()));
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    // The start sequence's probes are over once the event loop runs again.
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     std::atomic<int> shape{-1};
     std::atomic<bool> stillWaiting{false};
     std::thread watcher([&] {
         for (int i = 0; i < 500 && BusyCursor::ActiveCount() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        // The read of a silent board lasts 2 s; well inside it the window thread sits in poll()
-        // and leaves the cursor stack alone.
+        // The read of a silent board lasts 2 s; well inside it nothing touches the cursor.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const QCursor* cursor = QGuiApplication::overrideCursor();
         shape = cursor ? int(cursor->shape()) : -2;
@@ -182,7 +182,8 @@ void SwitchesTest::busyCursorWhileWaiting() {
     watcher.join();
     QVERIFY(stillWaiting.load());
     QCOMPARE(shape.load(), int(Qt::WaitCursor));
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    // Once the handler has returned, the cursor goes.
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(BusyCursor::ActiveCount(), 0);
 }
 

@@ -357,7 +357,10 @@ void ReaderLinkTest::busyCursorWhileWaiting() {
     ReadReply(reply, kReplyCapacity);
     watcher.join();
     QCOMPARE(seen.load(), 1);
-    QCOMPARE(BusyCursor::ActiveCount(), 0);
+    // This test plays one handler: between its exchanges the cursor stays, and it goes once the
+    // handler has returned to the event loop.
+    QCOMPARE(BusyCursor::ActiveCount(), 1);
+    QTRY_COMPARE(BusyCursor::ActiveCount(), 0);
 }
 
 // The tool's own time-out sets: a probe gives up 3 ms after a byte, a command waits 100 ms. A
