@@ -6,8 +6,9 @@
 #               offscreen and, where Xvfb is installed, on a real X server
 #   discovery   FindReaderPort with no ports present (target: < 50 ms)
 #   tick        tag search ticks against the simulated board at the line rate, as a ratio to
-#               the line's own time (target: median <= 1.02), and the memory growth over them
-#               (target: < 1 MB); 1,000 ticks, or 6,000 (an hour of searching) with --hour
+#               the line's own time (target: median <= 1.02) and to a minimal client making the
+#               same exchanges (target: <= 1.00), and the memory growth over them (target:
+#               < 1 MB); 1,000 ticks, or 6,000 (an hour of searching) with --hour
 #   waiting     while a handler waits for the reader (a 41.46 s silent read, a running search):
 #               the time to redraw the uncovered window and to answer an accessibility query
 #               (target: longest < 100 ms); on Xvfb with a session bus and the AT-SPI bus
@@ -48,7 +49,7 @@ run() {
 
 if [ -n "$hour" ]; then
     section "Tag search ticks: an hour"
-    run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 6000
+    run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 6000 0
     exit "$worst"
 fi
 
