@@ -364,13 +364,24 @@ void TagFinderPageTest::linkFailureShownOncePerRun() {
     const QString error =
         unplug ? QStringLiteral("Failed to open port COM3") : QStringLiteral("Enable TRF7960");
 
+    // The reader fails (unplugged, or disabled by the operator), and comes back.
+    const auto failReader = [&] {
+        if (unplug)
+            board.Unplug();
+        else
+            enableTrf.Queue();
+    };
+    const auto restoreReader = [&] {
+        if (unplug)
+            QVERIFY(board.Plug(tool.PortDir(), 3));
+        else
+            enableTrf.Queue();
+    };
+
     runStop.Queue();
     QTRY_COMPARE_WITH_TIMEOUT(ControlText(page, IDC_COUNT_14443B), QStringLiteral("2"),
                               kTickWaitMs);
-    if (unplug)
-        board.Unplug();
-    else
-        enableTrf.Queue();
+    failReader();
     QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.answered, QStringList{error}, kTickWaitMs);
     // The search goes on, each failure logged and none shown again.
     const int logged = int(tool.LogFileTexts().count(error));
@@ -379,16 +390,10 @@ void TagFinderPageTest::linkFailureShownOncePerRun() {
     QCOMPARE(GroupTexts(page), QStringList({"0", "", "0", "", "0", ""}));
 
     // The reader back: the search finds the tags again, and a new failure is told again.
-    if (unplug)
-        QVERIFY(board.Plug(tool.PortDir(), 3));
-    else
-        enableTrf.Queue();
+    restoreReader();
     QTRY_COMPARE_WITH_TIMEOUT(ControlText(page, IDC_COUNT_14443B), QStringLiteral("2"),
                               kTickWaitMs);
-    if (unplug)
-        board.Unplug();
-    else
-        enableTrf.Queue();
+    failReader();
     QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.answered, QStringList({error, error}), kTickWaitMs);
 
     runStop.Queue();

@@ -13,6 +13,16 @@ QString FrameLine(const char* frame) {
     return QStringLiteral("--> ") + QLatin1String(frame);
 }
 
+// Read interval, read multiplier, read constant, write multiplier, write constant.
+QString TimeoutsText(const PortTimeouts& timeouts) {
+    return QStringLiteral("%1/%2/%3/%4/%5")
+        .arg(timeouts.readInterval)
+        .arg(timeouts.readMultiplier)
+        .arg(timeouts.readConstant)
+        .arg(timeouts.writeMultiplier)
+        .arg(timeouts.writeConstant);
+}
+
 } // namespace
 
 class ReaderLinkTest : public QObject {
@@ -377,12 +387,8 @@ void ReaderLinkTest::probeAndCommandTimeoutsApart() {
     QVERIFY(!tool.LogFileTexts().contains(QStringLiteral("**** COM Port found! ****")));
 
     QCOMPARE(OpenProbePort(QStringLiteral("COM3")), 0);
-    const PortTimeouts probe = g_portHandle.Timeouts();
-    QCOMPARE(probe.readInterval, 3);
-    QCOMPARE(probe.readMultiplier, 1);
-    QCOMPARE(probe.readConstant, 5);
-    QCOMPARE(probe.writeMultiplier, 0);
-    QCOMPARE(probe.writeConstant, 0);
+    // Only the read time-outs of the probe set; a fresh line has no write time-outs.
+    QCOMPARE(TimeoutsText(g_portHandle.Timeouts()), QStringLiteral("3/1/5/0/0"));
     ClosePort();
 
     g_portName = QStringLiteral("COM3");
@@ -390,12 +396,7 @@ void ReaderLinkTest::probeAndCommandTimeoutsApart() {
     QString reply;
     QVERIFY(ReadReply(reply, kReplyCapacity) > 0);
     QVERIFY2(reply.contains(QStringLiteral("TRF79")), qPrintable(reply));
-    const PortTimeouts command = g_portHandle.Timeouts();
-    QCOMPARE(command.readInterval, 100);
-    QCOMPARE(command.readMultiplier, 20);
-    QCOMPARE(command.readConstant, 500);
-    QCOMPARE(command.writeMultiplier, 20);
-    QCOMPARE(command.writeConstant, 100);
+    QCOMPARE(TimeoutsText(g_portHandle.Timeouts()), QStringLiteral("100/20/500/20/100"));
 }
 
 QTEST_MAIN(ReaderLinkTest)
