@@ -1,7 +1,8 @@
 // talven-cli's find against the simulated board at the line rate, side by side with the window's
-// tag search (bench_tick --seconds, run at the same time against a board of its own): the ticks
-// each starts per second, and their ratio. Both run the same search steps with the tool's own
-// command time-outs, so the program should keep the window's pace.
+// tag search (bench_tick for about as many ticks, without its minimal client, run at the same
+// time against a board of its own): the ticks each makes per second, from the median period
+// between the starts of two ticks, and their ratio. Both run the same search steps with the
+// tool's own command time-outs, so the program should keep the window's pace.
 //   bench_cli_find [SECONDS]   (default 60)
 
 #include "bench_stats.h"
@@ -25,32 +26,34 @@ constexpr int kBoardPort = 3;
 constexpr double kTargetDeviation = 0.01;
 constexpr int kMillisecondsPerDay = 24 * 60 * 60 * 1000;
 
-// Ticks started per second from find's JSON lines: the first and the last tick's start.
-std::optional<double> CliTicksPerSecond(const QByteArray& output, int* ticks) {
-    int firstMs = -1;
-    int lastMs = -1;
-    int lastTick = 0;
+// The median period between tick starts, in milliseconds, from find's JSON lines (each line
+// carries its tick's start, to the millisecond).
+std::optional<double> CliMedianPeriod(const QByteArray& output, int* ticks) {
+    std::vector<double> periods;
+    int previousTick = 0;
+    int previousMs = 0;
     for (const QByteArray& line : output.split('\n')) {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const int tick = object.value(QLatin1String("tick")).toInt();
         const QTime time =
             QTime::fromString(object.value(QLatin1String("time")).toString(), "hh:mm:ss.zzz");
-        if (tick < 1 || !time.isValid())
+        if (tick < 1 || !time.isValid() || tick == previousTick)
             continue;
-        if (tick == 1)
-            firstMs = time.msecsSinceStartOfDay();
-        lastTick = tick;
-        lastMs = time.msecsSinceStartOfDay();
+        const int ms = time.msecsSinceStartOfDay();
+        if (tick == previousTick + 1 && previousTick > 0)
+            periods.push_back((ms - previousMs + kMillisecondsPerDay) % kMillisecondsPerDay);
+        previousTick = tick;
+        previousMs = ms;
     }
-    *ticks = lastTick;
-    if (firstMs < 0 || lastTick < 2)
+    *ticks = previousTick;
+    if (periods.empty())
         return std::nullopt;
-    const int span = (lastMs - firstMs + kMillisecondsPerDay) % kMillisecondsPerDay;
-    return (lastTick - 1) / (span / 1000.0);
+    return SpreadOf(periods).median;
 }
 
-std::optional<double> WindowTicksPerSecond(const QByteArray& output) {
-    static const QRegularExpression line(QStringLiteral(R"(ticks per second: ([0-9.]+))"));
+std::optional<double> WindowMedianPeriod(const QByteArray& output) {
+    static const QRegularExpression line(
+        QStringLiteral(R"(tool: tick period ms: median ([0-9.]+))"));
     const QRegularExpressionMatch match = line.match(QString::fromLatin1(output));
     if (!match.hasMatch())
         return std::nullopt;
@@ -89,12 +92,13 @@ int main(int argc, char** argv) {
     cli.setWorkingDirectory(workDir.path());
     QProcess window;
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    std::printf("talven-cli find --seconds %d and bench_tick --seconds %d at the same time, each "
-                "against its own board\n",
-                seconds, seconds);
+    // A tick takes about 0.65 s: the window's search runs about as long as the program's.
+    const int windowTicks = seconds * 3 / 2;
+    std::printf("talven-cli find --seconds %d and bench_tick %d 0 at the same time, each against "
+                "its own board\n",
+                seconds, windowTicks);
     std::fflush(stdout);
-    window.start(QStringLiteral(TALVEN_BENCH_TICK),
-                 {QStringLiteral("--seconds"), QString::number(seconds)});
+    window.start(QStringLiteral(TALVEN_BENCH_TICK), {QString::number(windowTicks), "0"});
     cli.start(QStringLiteral(TALVEN_CLI), {"--json", "--log", workDir.filePath("cli.log"), "find",
                                            "--seconds", QString::number(seconds)});
     const int allowedMs = (seconds + 60) * 1000;
@@ -111,15 +115,19 @@ int main(int argc, char** argv) {
                                  .arg(QString::fromLocal8Bit(cli.readAllStandardError())));
 
     int cliTicks = 0;
-    const std::optional<double> cliRate = CliTicksPerSecond(cli.readAllStandardOutput(), &cliTicks);
-    const std::optional<double> windowRate = WindowTicksPerSecond(windowOutput);
-    if (!cliRate || !windowRate)
+    const std::optional<double> cliPeriod = CliMedianPeriod(cli.readAllStandardOutput(), &cliTicks);
+    const std::optional<double> windowPeriod = WindowMedianPeriod(windowOutput);
+    if (!cliPeriod || !windowPeriod)
         return CannotMeasure(
-            QStringLiteral("no tick rate from %1")
-                .arg(cliRate ? QStringLiteral("bench_tick") : QStringLiteral("talven-cli")));
-    const double ratio = *cliRate / *windowRate;
-    std::printf("ticks per second: talven-cli %.4f (%d ticks), window %.4f; ratio %.4f\n", *cliRate,
-                cliTicks, *windowRate, ratio);
+            QStringLiteral("no tick period from %1")
+                .arg(cliPeriod ? QStringLiteral("bench_tick") : QStringLiteral("talven-cli")));
+    const double cliRate = 1000 / *cliPeriod;
+    const double windowRate = 1000 / *windowPeriod;
+    const double ratio = cliRate / windowRate;
+    std::printf("median tick period ms: talven-cli %.1f (%d ticks), window %.1f\n", *cliPeriod,
+                cliTicks, *windowPeriod);
+    std::printf("ticks per second: talven-cli %.4f, window %.4f; ratio %.4f\n", cliRate, windowRate,
+                ratio);
     const bool met =
         ReportTarget(QStringLiteral("talven-cli against the window"),
                      std::fabs(ratio - 1) <= kTargetDeviation, QStringLiteral("within 1 %"));

@@ -6,22 +6,27 @@
 #               offscreen and, where Xvfb is installed, on a real X server
 #   discovery   FindReaderPort with no ports present (target: < 50 ms)
 #   tick        tag search ticks against the simulated board at the line rate, as a ratio to
-#               the line's own time (target: median <= 1.02), and the memory growth over them
-#               (target: < 1 MB); 1,000 ticks, or 6,000 (an hour of searching) with --hour
-#   cli find    talven-cli find --seconds 60 and the window's ticks (bench_tick --seconds 60)
-#               at the same time, each against its own board: ticks per second of both
-#               (target: talven-cli within 1 % of the window)
+#               the line's own time (target: median <= 1.02) and to a minimal client making the
+#               same exchanges (target: <= 1.00), and the memory growth over them (target:
+#               < 1 MB); 1,000 ticks, or 6,000 (an hour of searching) with --hour
+#   waiting     while a handler waits for the reader (a 41.46 s silent read, a running search):
+#               the time to redraw the uncovered window and to answer an accessibility query
+#               (target: longest < 100 ms); on Xvfb with a session bus and the AT-SPI bus
+#   cli find    talven-cli find --seconds 60 beside the window's search (bench_tick, about as
+#               many ticks, at the same time), each against its own board: ticks per second of
+#               both from their median tick periods (target: talven-cli within 1 %)
 #   bash bench/run.sh [--hour]
 # Exits 1 when a target was missed, 2 when a benchmark could not measure.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-ensure_packages "${TALVEN_BASE_PACKAGES[@]}"
+ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_X_PACKAGES[@]}" dbus at-spi2-core
 section "Building the benchmarks (build-bench/, Release)"
 hour=
 [ "${1:-}" = --hour ] && hour=1
 build_tree "$TALVEN_ROOT/build-bench" "-DCMAKE_BUILD_TYPE=Release" \
-    bench_round_trip bench_start bench_discovery bench_tick bench_cli_find talven-cli
+    bench_round_trip bench_start bench_discovery bench_tick bench_waiting bench_cli_find \
+    talven-cli
 bench=$TALVEN_ROOT/build-bench/bench
 
 temp=$(mktemp -d "${TMPDIR:-/tmp}/talven-bench.XXXXXX")
@@ -48,7 +53,7 @@ run() {
 
 if [ -n "$hour" ]; then
     section "Tag search ticks: an hour"
-    run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 6000
+    run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 6000 0
     exit "$worst"
 fi
 
@@ -75,8 +80,17 @@ if command -v Xvfb >/dev/null; then
         sleep 0.1
     done
     if [ -s "$temp/display" ]; then
-        run env DISPLAY=":$(tr -dc 0-9 <"$temp/display")" QT_QPA_PLATFORM=xcb \
-            "$bench/bench_start"
+        display=":$(tr -dc 0-9 <"$temp/display")"
+        run env DISPLAY="$display" QT_QPA_PLATFORM=xcb "$bench/bench_start"
+        section "Drawing and accessibility while a handler waits (Xvfb, AT-SPI)"
+        # A session bus of its own, with the AT-SPI bus launched on it, as a desktop has.
+        run env DISPLAY="$display" QT_QPA_PLATFORM=xcb dbus-run-session -- bash -c '
+            /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+            launcher=$!
+            sleep 1
+            "$1"; status=$?
+            kill $launcher 2>/dev/null
+            exit $status' bash "$bench/bench_waiting"
     else
         echo "Xvfb did not start; skipped"
     fi

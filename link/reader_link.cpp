@@ -44,8 +44,17 @@ int SendCommand(const QString& command, int closeAfterWrite) {
     if (!port)
         return Refuse(Refusal::NoPort);
     g_lastRefusal = Refusal::None;
-    const long written =
-        RunBlockingCall([port, &frame] { return port->Write(frame.constData(), frame.size()); });
+    // A frame nearly always fits the driver's buffer at once; only the rest of one that does not
+    // has to wait for the line.
+    long written = port->WriteWithoutWaiting(frame.constData(), frame.size());
+    if (written >= 0 && written < frame.size()) {
+        const long done = written;
+        const long rest = RunBlockingCall([port, &frame, done] {
+            return port->Write(frame.constData() + done, frame.size() - done);
+        });
+        if (rest > 0)
+            written += rest;
+    }
     if (written != frame.size())
         Log(QStringLiteral("*** Write to port failed ***"));
     if (closeAfterWrite == 1)

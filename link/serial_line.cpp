@@ -242,6 +242,22 @@ long SerialLine::Write(const char* data, long size) {
     return written;
 }
 
+long SerialLine::WriteWithoutWaiting(const char* data, long size) {
+    if (m_fd < 0 || m_lineError)
+        return -1;
+    if (CountersMoved())
+        return FailOnLineError();
+    for (;;) {
+        const ssize_t count = ::write(m_fd, data, size);
+        if (count >= 0)
+            return count;
+        if (errno == EAGAIN)
+            return 0;
+        if (errno != EINTR)
+            return Fail(0);
+    }
+}
+
 long SerialLine::Read(char* buffer, long size) {
     if (m_fd < 0 || m_lineError)
         return -1;

@@ -47,6 +47,9 @@ public:
 
     // Bytes written, or -1 when the write failed.
     long Write(const char* data, long size);
+    // Writes what the line takes without waiting: bytes written (possibly fewer than size, or
+    // 0), or -1 when the write failed. The rest, if any, is for Write.
+    long WriteWithoutWaiting(const char* data, long size);
     // Bytes read, which may be 0 after a time-out, or -1 when the read failed. A line error
     // (framing, parity, break, overrun) fails the read, whatever arrived before it.
     // Once an abort of waits is requested (wait_abort.h), a read returns at once with what has

@@ -233,29 +233,26 @@ void Dialog::timerEvent(QTimerEvent* event) {
 }
 
 void Dialog::TimerFellDue(int id) {
-    if (!HandlerIsWaiting()) {
-        DeliverTimer(id);
-        return;
-    }
-    // However often it falls due meanwhile, it fires once.
+    // However often it falls due before it fires, it fires once.
     const bool first = m_timersDue.empty();
     m_timersDue.insert(id);
     if (first)
-        AfterHandlerWait(this, [this] {
-            // Posted, so it comes after the waiting handler has returned (or at its next wait).
-            QMetaObject::invokeMethod(
-                this, [this] { DeliverDueTimers(); }, Qt::QueuedConnection);
-        });
+        PostDueTimers();
+}
+
+void Dialog::PostDueTimers() {
+    // Fired from the event loop, never from within the timer's own event: a handler that waits
+    // serves events, and its timer must be able to fall due again meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this] { DeliverDueTimers(); }, Qt::QueuedConnection);
 }
 
 void Dialog::DeliverDueTimers() {
     if (m_timersDue.empty())
         return;
     if (HandlerIsWaiting()) {
-        AfterHandlerWait(this, [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { DeliverDueTimers(); }, Qt::QueuedConnection);
-        });
+        // Not inside a waiting handler: after it, or at its next wait.
+        AfterHandlerWait(this, [this] { PostDueTimers(); });
         return;
     }
     const std::set<int> due = std::exchange(m_timersDue, {});

@@ -85,6 +85,7 @@ private:
     void Connect(const Route& route);
     bool IsChild() const;
     void TimerFellDue(int id);
+    void PostDueTimers();
     void DeliverDueTimers();
     void DeliverTimer(int id);
 
@@ -95,7 +96,7 @@ private:
     std::vector<std::vector<QRadioButton*>> m_radioGroups;
     std::map<int, int> m_radioGroupOfId;
     std::map<int, int> m_timers; // our id -> Qt's timer id
-    std::set<int> m_timersDue;   // fell due while a handler waited
+    std::set<int> m_timersDue;   // fell due, not yet fired
     bool m_deliveringTimer = false;
     std::vector<Route> m_pendingRoutes;
 };

@@ -2,12 +2,14 @@
 
 #include "busy_cursor.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -79,6 +81,21 @@ struct AfterWait {
 
 bool g_waiting = false;
 std::vector<AfterWait> g_afterWait;
+// Up from a handler's first wait until the handler has returned: one cursor change for a whole
+// series of exchanges instead of two window-system round trips for every one of them.
+std::unique_ptr<BusyCursor> g_busyCursor;
+
+void TakeBusyCursorDownAfterHandler() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (g_waiting)
+                AfterHandlerWait(QCoreApplication::instance(), TakeBusyCursorDownAfterHandler);
+            else
+                g_busyCursor.reset();
+        },
+        Qt::QueuedConnection);
+}
 
 CallCarrier& Carrier() {
     static CallCarrier carrier;
@@ -95,15 +112,23 @@ bool OnWindowThread() {
 long WaitWithWindowsDrawn(const std::function<long()>& call) {
     if (g_waiting || !OnWindowThread())
         return call();
-    BusyCursor busy;
+    const bool cursorWasUp = g_busyCursor != nullptr;
+    if (!cursorWasUp)
+        g_busyCursor = std::make_unique<BusyCursor>();
     g_waiting = true;
-    QEventLoop loop;
-    Carrier().Start(call, [&loop] {
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    std::atomic<bool> done{false};
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    Carrier().Start(call, [&done, dispatcher] {
+        done = true;
+        dispatcher->wakeUp();
     });
     // Paint, expose, window-manager and accessibility requests are served; input stays queued.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     g_waiting = false;
+    if (!cursorWasUp)
+        TakeBusyCursorDownAfterHandler();
     const long result = Carrier().Result();
     for (AfterWait& after : std::exchange(g_afterWait, {})) {
         if (after.context)

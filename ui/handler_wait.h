@@ -10,8 +10,9 @@ class QObject;
 // returns, so everything the tool does happens in the order it would with a blocked thread.
 
 // Runs call (a blocking read or write of the port) on a helper thread and meanwhile serves the
-// window thread's events, all but user input; the busy cursor shows while it lasts. Returns the
-// call's result. Called off the window thread, or while a wait already runs, it just calls.
+// window thread's events, all but user input. The busy cursor shows from the wait on until the
+// handler has returned. Returns the call's result. Called off the window thread, or while a
+// wait already runs, it just calls.
 long WaitWithWindowsDrawn(const std::function<long()>& call);
 
 // Whether a handler waits in WaitWithWindowsDrawn now.

@@ -7,12 +7,17 @@
 #include "log_patterns.h"
 #include "steady_line.h"
 #include "template_controls.h"
+#include "tests/support/operator_input.h"
 #include "tests/support/tool_fixture.h"
 #include "ui/busy_cursor.h"
+#include "ui/handler_wait.h"
+#include "ui/widget_text.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
+#include <QWindow>
 #include <atomic>
 #include <thread>
 
@@ -41,6 +46,8 @@ private slots:
     void disabledReaderRefusesOtherCommands();
     void enableClickLogsWithoutReply();
     void busyCursorWhileWaiting();
+    void refusedSwitchReturnsAtOnce();
+    void windowDrawsWhileSwitchWaits();
 };
 
 void SwitchesTest::nothingIsSentAtStart() {
@@ -151,21 +158,21 @@ void SwitchesTest::enableClickLogsWithoutReply() {
     QVERIFY(tool.boxes.isEmpty());
 }
 
-// While a switch waits for the reader, the window thread is blocked; the cursor shows it.
+// While a switch waits for the reader, the cursor shows it.
 void SwitchesTest::busyCursorWhileWaiting() {
     ToolFixture tool(kSteadyTimeouts);
     SimulatedBoard& board = tool.AddBoard(3, {}, Unpaced());
     MainWindow& window = tool.CreateMainWindow();
     board.SetFaults(Unpaced(SilentBoard()));
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    // The start sequence's probes are over once the event loop runs again.
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     std::atomic<int> shape{-1};
     std::atomic<bool> stillWaiting{false};
     std::thread watcher([&] {
         for (int i = 0; i < 500 && BusyCursor::ActiveCount() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        // The read of a silent board lasts 2 s; well inside it the window thread sits in poll()
-        // and leaves the cursor stack alone.
+        // The read of a silent board lasts 2 s; well inside it nothing touches the cursor.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const QCursor* cursor = QGuiApplication::overrideCursor();
         shape = cursor ? int(cursor->shape()) : -2;
@@ -175,8 +182,87 @@ void SwitchesTest::busyCursorWhileWaiting() {
     watcher.join();
     QVERIFY(stillWaiting.load());
     QCOMPARE(shape.load(), int(Qt::WaitCursor));
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    // Once the handler has returned, the cursor goes.
+    QTRY_COMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(BusyCursor::ActiveCount(), 0);
+}
+
+// While the reader is disabled a switch sends nothing, so there is no reply to wait for: the
+// click is over at once, even with the tool's own 41 s read time-out.
+void SwitchesTest::refusedSwitchReturnsAtOnce() {
+    ToolFixture tool(kCommandTimeouts);
+    SimulatedBoard& board = tool.AddBoard(3, {}, Unpaced());
+    MainWindow& window = tool.CreateMainWindow();
+    ClickControl(window.Control(IDC_ENABLE_TRF));
+    QCOMPARE(topEnableTRF, 0);
+    board.ClearPayloads();
+
+    for (const int id : {IDC_AGC_ON, IDC_MAIN_CHANNEL_AM}) {
+        tool.boxes.clear();
+        tool.Mark();
+        QElapsedTimer clock;
+        clock.start();
+        ClickControl(window.Control(id));
+        // Waiting out the read would take 41 s; this bound only tells the two apart.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(tool.BoxTexts(), QStringList{kRefused});
+        QCOMPARE(tool.TextsSinceMark(), QStringList({kRefused, "*** Read TIMEOUT ***"}));
+    }
+    QVERIFY(board.Payloads().isEmpty());
+}
+
+// Watches a widget's events from the window thread: what arrived while a handler waited.
+class WaitWatch : public QObject {
+public:
+    WaitWatch(QObject* watched, QEvent::Type type) : m_type(type) {
+        watched->installEventFilter(this);
+    }
+    std::atomic<int> whileWaiting{0};
+    std::atomic<int> afterwards{0};
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++(HandlerIsWaiting() ? whileWaiting : afterwards);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+// While a switch waits for a silent reader, the window draws what is uncovered, but a click on
+// another button waits until the switch's handler has returned.
+void SwitchesTest::windowDrawsWhileSwitchWaits() {
+    ToolFixture tool(kSteadyTimeouts);
+    SimulatedBoard& board = tool.AddBoard(3, {}, Unpaced());
+    MainWindow& window = tool.CreateMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    board.SetFaults(Unpaced(SilentBoard()));
+    // An uncovered window is drawn from its backing store when its expose event is served.
+    WaitWatch exposes(window.windowHandle(), QEvent::Expose);
+    WaitWatch clearLogClicks(window.Control(IDC_CLEAR_LOG), QEvent::MouseButtonRelease);
+    const OperatorClick clearLog(window.Control(IDC_CLEAR_LOG));
+    QWindow* shown = window.windowHandle();
+    const QRect uncovered(QPoint(0, 0), window.size());
+
+    std::thread desktop([&] {
+        for (int i = 0; i < 500 && BusyCursor::ActiveCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QueueExpose(shown, uncovered);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        clearLog.Queue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QueueExpose(shown, uncovered);
+    });
+    ClickControl(window.Control(IDC_AGC_ON)); // waits 2 s for the reply that never comes
+    desktop.join();
+
+    QCOMPARE(exposes.whileWaiting.load(), 2);
+    QCOMPARE(clearLogClicks.whileWaiting.load(), 0);
+    QCOMPARE(clearLogClicks.afterwards.load(), 0);
+    QVERIFY(RunEventLoopUntil([&] { return clearLogClicks.afterwards == 1; }, 2000));
+    QCOMPARE(WidgetText(window.Control(IDC_LOG)), QStringLiteral(" "));
 }
 
 QTEST_MAIN(SwitchesTest)

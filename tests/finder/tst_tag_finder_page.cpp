@@ -170,7 +170,6 @@ void TagFinderPageTest::uncheckedProtocolKeepsItsLastResult() {
     MainWindow& window = CreateWindowOn(tool, QStringLiteral("COM3"));
     QVERIFY(ShowPage(window, 1));
     TagFinderPage& page = *FinderPage(window);
-    TimerEventWatch watch(page);
     Click(page.Control(IDC_RUN_STOP));
     QTRY_COMPARE_WITH_TIMEOUT(ControlText(page, IDC_COUNT_14443B), QStringLiteral("2"),
                               kTickWaitMs);
@@ -184,17 +183,31 @@ void TagFinderPageTest::uncheckedProtocolKeepsItsLastResult() {
     BoardFaults silent;
     silent.silent = true;
     board.SetFaults(silent);
+    // A tick already due runs now, before the count starts.
+    QCoreApplication::sendPostedEvents();
     const QStringList before = GroupTexts(page);
     const QString indicator = ControlText(page, IDC_ACTIVITY);
     const int frame = g_indicatorFrame;
-    const int events = watch.events;
     const int boardPayloads = int(board.Payloads().size());
     tool.Mark();
 
-    // The second timer event comes only once the tick of the first has ended.
-    QTRY_VERIFY_WITH_TIMEOUT(watch.events >= events + 2, kTickWaitMs);
-    const int ticks = watch.events - events;
-    QCOMPARE(g_indicatorFrame, (frame + ticks) % 5);
+    // Ticks are counted by the first frame each one sends; with nothing to search, by the
+    // indicator's frame moving on.
+    QList<int> searched;
+    for (int g = 0; g < 3; ++g) {
+        if (!unchecked.contains(g))
+            searched << g;
+    }
+    const auto ticksSoFar = [&] {
+        return int(SentPayloads(tool.TextsSinceMark()).count(PayloadsOf(searched.first()).first()));
+    };
+    if (searched.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(g_indicatorFrame != frame, kTickWaitMs);
+        QTest::qWait(3 * TagFinderPage::kSearchPeriodMs);
+    } else {
+        // Two whole ticks: the third has begun.
+        QTRY_VERIFY_WITH_TIMEOUT(ticksSoFar() >= 3, kTickWaitMs);
+    }
     const QStringList sent = SentPayloads(tool.TextsSinceMark());
     const QStringList after = GroupTexts(page);
     for (int g = 0; g < 3; ++g) {
@@ -207,6 +220,10 @@ void TagFinderPageTest::uncheckedProtocolKeepsItsLastResult() {
             QCOMPARE(after.mid(2 * g, 2), QStringList({"0", ""}));
         }
     }
+    // One frame per tick.
+    Click(page.Control(IDC_RUN_STOP));
+    if (!searched.isEmpty())
+        QCOMPARE(g_indicatorFrame, (frame + ticksSoFar()) % 5);
     if (unchecked.size() == 3) {
         QCOMPARE(sent, QStringList());
         QCOMPARE(int(board.Payloads().size()), boardPayloads);
@@ -266,12 +283,17 @@ void TagFinderPageTest::indicatorContinuesAcrossStopAndRun() {
     Click(page.Control(IDC_RUN_STOP));
 
     // Before the first tick the label shows the template's text; after it one frame per tick,
-    // one cycle running on through Stop and Run.
-    const QStringList shown = watch.indicatorAtEvent;
+    // one cycle running on through Stop and Run. (A tick that outlasts the period sees the timer
+    // again while it runs: the same frame twice in a row.)
+    QStringList shown;
+    for (const QString& text : watch.indicatorAtEvent) {
+        if (shown.isEmpty() || shown.last() != text)
+            shown << text;
+    }
     QCOMPARE(shown.first(), QStringLiteral("o"));
     for (int i = 1; i < shown.size(); ++i)
         QCOMPARE(shown[i], kIndicatorFrames[(i - 1) % 5]);
-    QVERIFY(shown.size() >= 11);
+    QVERIFY(shown.size() >= 7);
 }
 
 void TagFinderPageTest::foreignTimerIdsDoNothing() {
@@ -342,13 +364,24 @@ void TagFinderPageTest::linkFailureShownOncePerRun() {
     const QString error =
         unplug ? QStringLiteral("Failed to open port COM3") : QStringLiteral("Enable TRF7960");
 
+    // The reader fails (unplugged, or disabled by the operator), and comes back.
+    const auto failReader = [&] {
+        if (unplug)
+            board.Unplug();
+        else
+            enableTrf.Queue();
+    };
+    const auto restoreReader = [&] {
+        if (unplug)
+            QVERIFY(board.Plug(tool.PortDir(), 3));
+        else
+            enableTrf.Queue();
+    };
+
     runStop.Queue();
     QTRY_COMPARE_WITH_TIMEOUT(ControlText(page, IDC_COUNT_14443B), QStringLiteral("2"),
                               kTickWaitMs);
-    if (unplug)
-        board.Unplug();
-    else
-        enableTrf.Queue();
+    failReader();
     QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.answered, QStringList{error}, kTickWaitMs);
     // The search goes on, each failure logged and none shown again.
     const int logged = int(tool.LogFileTexts().count(error));
@@ -357,16 +390,10 @@ void TagFinderPageTest::linkFailureShownOncePerRun() {
     QCOMPARE(GroupTexts(page), QStringList({"0", "", "0", "", "0", ""}));
 
     // The reader back: the search finds the tags again, and a new failure is told again.
-    if (unplug)
-        QVERIFY(board.Plug(tool.PortDir(), 3));
-    else
-        enableTrf.Queue();
+    restoreReader();
     QTRY_COMPARE_WITH_TIMEOUT(ControlText(page, IDC_COUNT_14443B), QStringLiteral("2"),
                               kTickWaitMs);
-    if (unplug)
-        board.Unplug();
-    else
-        enableTrf.Queue();
+    failReader();
     QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.answered, QStringList({error, error}), kTickWaitMs);
 
     runStop.Queue();

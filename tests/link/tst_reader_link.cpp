@@ -13,6 +13,16 @@ QString FrameLine(const char* frame) {
     return QStringLiteral("--> ") + QLatin1String(frame);
 }
 
+// Read interval, read multiplier, read constant, write multiplier, write constant.
+QString TimeoutsText(const PortTimeouts& timeouts) {
+    return QStringLiteral("%1/%2/%3/%4/%5")
+        .arg(timeouts.readInterval)
+        .arg(timeouts.readMultiplier)
+        .arg(timeouts.readConstant)
+        .arg(timeouts.writeMultiplier)
+        .arg(timeouts.writeConstant);
+}
+
 } // namespace
 
 class ReaderLinkTest : public QObject {
@@ -36,6 +46,7 @@ private slots:
     void restoreSwitchDefaults();
     void restoreSwitchDefaultsSendsNothingWhileSearching();
     void busyCursorWhileWaiting();
+    void probeAndCommandTimeoutsApart();
 };
 
 void ReaderLinkTest::firstCommandOpensPortOnce() {
@@ -71,9 +82,14 @@ void ReaderLinkTest::closeAfterWriteReopensAtNextCommand() {
     QCOMPARE(SendCommand(QStringLiteral("1000210100"), 0), 0);
     QString reply;
     ReadReply(reply, kReplyCapacity);
-    QCOMPARE(tool.TextsSinceMark().mid(0, 4),
-             QStringList({FrameLine("0109000304" "0CFF" "0000"), "COM3",
-                          FrameLine("010C000304" "1000210100" "0000"), "COM3"}));
+    QCOMPARE(tool.TextsSinceMark().mid(0, 4), QStringList({FrameLine("0109000304"
+                                                                     "0CFF"
+                                                                     "0000"),
+                                                           "COM3",
+                                                           FrameLine("010C000304"
+                                                                     "1000210100"
+                                                                     "0000"),
+                                                           "COM3"}));
     QVERIFY(board.WaitForPayloads(3, 2000));
     QCOMPARE(board.Payloads().mid(1), QStringList({"0CFF", "1000210100"}));
 }
@@ -158,12 +174,18 @@ void ReaderLinkTest::missingPortReportedAtEveryOpen() {
 void ReaderLinkTest::portsThatAreNoSerialDevice_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("target"); // what COM4 links to; empty: no link
-    QTest::newRow("regular file") << "COM4" << "regular";
-    QTest::newRow("directory") << "COM4" << ".";
-    QTest::newRow("null device") << "COM4" << "/dev/null";
-    QTest::newRow("path as a name") << "/dev/null" << "";
-    QTest::newRow("not a port name") << "PORT4" << "";
-    QTest::newRow("short name") << "CO" << "";
+    QTest::newRow("regular file") << "COM4"
+                                  << "regular";
+    QTest::newRow("directory") << "COM4"
+                               << ".";
+    QTest::newRow("null device") << "COM4"
+                                 << "/dev/null";
+    QTest::newRow("path as a name") << "/dev/null"
+                                    << "";
+    QTest::newRow("not a port name") << "PORT4"
+                                     << "";
+    QTest::newRow("short name") << "CO"
+                                << "";
 }
 
 void ReaderLinkTest::portsThatAreNoSerialDevice() {
@@ -282,9 +304,9 @@ void ReaderLinkTest::unpluggedBoardFailsWritesAndReads() {
     tool.Mark();
     QCOMPARE(SendCommand(QStringLiteral("FF"), 0), 0);
     QCOMPARE(ReadReply(reply, kReplyCapacity), 0);
-    QCOMPARE(tool.TextsSinceMark(), QStringList({FrameLine("0108000304FF0000"),
-                                                 "*** Write to port failed ***",
-                                                 "*** Read TIMEOUT ***"}));
+    QCOMPARE(tool.TextsSinceMark(),
+             QStringList({FrameLine("0108000304FF0000"), "*** Write to port failed ***",
+                          "*** Read TIMEOUT ***"}));
     // Back again, the stale handle goes at the next close; then the port opens afresh.
     QVERIFY(tool.Board(3).Plug(tool.PortDir(), 3));
     SendCommand(QStringLiteral("0CFF"), 1);
@@ -345,7 +367,36 @@ void ReaderLinkTest::busyCursorWhileWaiting() {
     ReadReply(reply, kReplyCapacity);
     watcher.join();
     QCOMPARE(seen.load(), 1);
-    QCOMPARE(BusyCursor::ActiveCount(), 0);
+    // This test plays one handler: between its exchanges the cursor stays, and it goes once the
+    // handler has returned to the event loop.
+    QCOMPARE(BusyCursor::ActiveCount(), 1);
+    QTRY_COMPARE(BusyCursor::ActiveCount(), 0);
+}
+
+// The tool's own time-out sets: a probe gives up 3 ms after a byte, a command waits 100 ms. A
+// reader whose identification pauses for 30 ms in the middle is found by a command but not by a
+// probe, whose read ends before the marker arrives.
+void ReaderLinkTest::probeAndCommandTimeoutsApart() {
+    ToolFixture tool(kCommandTimeouts);
+    g_probeTimeouts = kProbeTimeouts;
+    BoardFaults faults;
+    faults.gapMs = 30;
+    tool.AddBoard(3, {}, faults);
+    tool.CreateMainWindow();
+    QCOMPARE(tool.BoxTexts(), QStringList{"Port not found! Please select port manually."});
+    QVERIFY(!tool.LogFileTexts().contains(QStringLiteral("**** COM Port found! ****")));
+
+    QCOMPARE(OpenProbePort(QStringLiteral("COM3")), 0);
+    // Only the read time-outs of the probe set; a fresh line has no write time-outs.
+    QCOMPARE(TimeoutsText(g_portHandle.Timeouts()), QStringLiteral("3/1/5/0/0"));
+    ClosePort();
+
+    g_portName = QStringLiteral("COM3");
+    QCOMPARE(SendCommand(QStringLiteral("FF"), 0), 0);
+    QString reply;
+    QVERIFY(ReadReply(reply, kReplyCapacity) > 0);
+    QVERIFY2(reply.contains(QStringLiteral("TRF79")), qPrintable(reply));
+    QCOMPARE(TimeoutsText(g_portHandle.Timeouts()), QStringLiteral("100/20/500/20/100"));
 }
 
 QTEST_MAIN(ReaderLinkTest)

@@ -33,6 +33,11 @@ void OperatorClick::Queue() const {
         m_window, m_local, m_global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
 }
 
+void QueueExpose(QWindow* window, const QRect& region) {
+    QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QRegion(region));
+}
+
 BoxAnswerer::BoxAnswerer(int readingMs) : m_readingMs(readingMs) {
     // The real boxes, not the fixture's recorder.
     SetMessageBoxResponder({});

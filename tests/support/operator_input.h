@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QRect;
 class QWidget;
 class QWindow;
 
@@ -25,6 +26,10 @@ private:
     QPointF m_local;
     QPointF m_global;
 };
+
+// The window system telling a window that part of it is uncovered (a window over it went away),
+// so the window must draw that part again. Any thread.
+void QueueExpose(QWindow* window, const QRect& region);
 
 // Answers the tool's real message boxes as a person does: reads each one and, after a moment,
 // presses its OK button.

@@ -60,6 +60,8 @@ ToolFixture::ToolFixture(const PortTimeouts& commandTimeouts) {
 
 ToolFixture::~ToolFixture() {
     SetMessageBoxResponder({});
+    // What the last handler left to the event loop (the busy cursor coming down) happens now.
+    QCoreApplication::sendPostedEvents();
     m_window.reset();
     m_boards.clear();
     ResetToolState();

@@ -2,6 +2,7 @@
 #include "ui/data_exchange.h"
 #include "ui/dialog.h"
 #include "ui/dialog_focus.h"
+#include "ui/handler_wait.h"
 #include "ui/message_box.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -102,6 +106,7 @@ private slots:
     void comboSelectionFollowsList();
     void routesByControlId();
     void timersArriveWithTheirIds();
+    void timerDueWhileHandlerWaitsFiresOnceAfterIt();
     void enterActsAsOkWithoutDefaultButton();
     void childPageLeavesEnterAndEscToItsWindow();
     void multiLineEditLeavesTabAndEnterToDialog();
@@ -117,7 +122,8 @@ void DialogToolkitTest::controlsFromTemplate() {
     SampleDialog dialog;
     QVERIFY(dialog.Create(nullptr));
     const DialogBaseUnits units = dialog.BaseUnits();
-    QCOMPARE(dialog.size(), QSize(DialogUnitsToPixelsX(150, units), DialogUnitsToPixelsY(120, units)));
+    QCOMPARE(dialog.size(),
+             QSize(DialogUnitsToPixelsX(150, units), DialogUnitsToPixelsY(120, units)));
     QCOMPARE(dialog.Control(IDC_NAME)->geometry(), DialogUnitsToPixels(10, 10, 60, 12, units));
     QCOMPARE(qobject_cast<QLineEdit*>(dialog.Control(IDC_NAME))->alignment() & Qt::AlignHCenter,
              Qt::AlignHCenter);
@@ -245,6 +251,29 @@ void DialogToolkitTest::timersArriveWithTheirIds() {
     const int seen = int(dialog.timerIds.size());
     QTest::qWait(50);
     QCOMPARE(int(dialog.timerIds.size()), seen);
+}
+
+// A window timer never fires inside a handler that waits for the reader; however often it fell
+// due meanwhile, it fires once as soon as that handler has returned.
+void DialogToolkitTest::timerDueWhileHandlerWaitsFiresOnceAfterIt() {
+    SampleDialog dialog;
+    dialog.Create(nullptr);
+    dialog.SetTimer(1, 10);
+    QTRY_VERIFY(!dialog.timerIds.isEmpty());
+
+    // This test function plays the handler; the wait spans many of the timer's periods.
+    dialog.timerIds.clear();
+    const long result = WaitWithWindowsDrawn([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return 7L;
+    });
+    QCOMPARE(result, 7L);
+    QCOMPARE(dialog.timerIds, QList<int>());
+    QVERIFY(!HandlerIsWaiting());
+
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(dialog.timerIds, QList<int>{1});
+    dialog.KillTimer(1);
 }
 
 void DialogToolkitTest::enterActsAsOkWithoutDefaultButton() {
