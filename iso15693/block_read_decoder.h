@@ -32,9 +32,8 @@ std::optional<MultipleBlockRead> ReadMultipleBlockReply(const QString& reply,
 
 // ReadMultipleBlockReply with its note written to the traffic log. Links the traffic log
 // (talven_iso15693_requests).
-std::optional<MultipleBlockRead> ReportMultipleBlockRead(const QString& reply,
-                                                         const QString& blockCountEntry,
-                                                         int option);
+std::optional<MultipleBlockRead>
+ReportMultipleBlockRead(const QString& reply, const QString& blockCountEntry, int option);
 // The same, giving the blocks' data only, as the page shows it.
 std::optional<QString> DecodeMultipleBlockRead(const QString& reply, const QString& blockCountEntry,
                                                int option);

@@ -1,9 +1,8 @@
 #include "iso15693/block_read_decoder.h"
 #include "log/traffic_log.h"
 
-std::optional<MultipleBlockRead> ReportMultipleBlockRead(const QString& reply,
-                                                         const QString& blockCountEntry,
-                                                         int option) {
+std::optional<MultipleBlockRead>
+ReportMultipleBlockRead(const QString& reply, const QString& blockCountEntry, int option) {
     const std::optional<MultipleBlockRead> read =
         ReadMultipleBlockReply(reply, blockCountEntry, option);
     if (read && !read->note.isEmpty())
