@@ -19,7 +19,7 @@ std::vector<CommandSpec> MakeCommands() {
     return {
         {"find",
          "",
-         "search for ISO 15693, 14443A and 14443B tags as the \"Find tags\" page does",
+         "the \"Find tags\" search for ISO 15693, 14443A and 14443B tags",
          "Runs the \"Find tags\" page's search with its exchanges and time-outs: a tick\n"
          "starts 100 ms after the previous one started, or at once when that one took\n"
          "longer. Each tick prints a line per protocol: time, tick, protocol and the IDs\n"

@@ -4,9 +4,13 @@ namespace {
 
 constexpr int kOptionColumn = 24;
 
+// A name too long for its column puts its help on the next line.
 QString OptionLine(const QString& option, const QString& help) {
-    return QStringLiteral("  ") + option.leftJustified(kOptionColumn - 3) + QLatin1Char(' ') +
-           help + QLatin1Char('\n');
+    const qsizetype width = kOptionColumn - 3;
+    const QString name = option.size() > width
+                             ? option + QLatin1Char('\n') + QString(kOptionColumn, QLatin1Char(' '))
+                             : option.leftJustified(width) + QLatin1Char(' ');
+    return QStringLiteral("  ") + name + help + QLatin1Char('\n');
 }
 
 QString OptionName(const OptionSpec& option) {
