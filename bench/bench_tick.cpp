@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     std::vector<double> lineRatios;
     std::vector<double> barePeriods;
     long afterTenth = 0;
+    int sampledAt = 0;
     const int bareBlock = bareTicks == 0 ? 0 : std::max(1, kToolBlock * bareTicks / toolTicks);
     int bareDone = 0;
     QEventLoop loop;
@@ -160,7 +161,9 @@ int main(int argc, char** argv) {
             const int started = int(clock.ticks.size()) - 1; // ticks completed before this one
             if (started == 10)
                 afterTenth = ResidentBytes();
-            if (started == 10 || (started > 0 && started % 500 == 0)) {
+            // A block's surplus tick starts again as the next block's first: sampled once.
+            if (started > sampledAt && (started == 10 || started % 500 == 0)) {
+                sampledAt = started;
                 std::printf("  after tick %5d: %8.2f MB\n", started, ResidentBytes() / 1048576.0);
                 std::fflush(stdout);
             }
@@ -206,7 +209,8 @@ int main(int argc, char** argv) {
         bareDone += count;
     }
     const long afterLast = ResidentBytes();
-    std::printf("  after tick %5d: %8.2f MB\n", toolTicks, afterLast / 1048576.0);
+    if (sampledAt != toolTicks)
+        std::printf("  after tick %5d: %8.2f MB\n", toolTicks, afterLast / 1048576.0);
 
     std::printf("tool: tick period ms: %s\n", qPrintable(FormatSpread(SpreadOf(periods), 1)));
     std::printf("  p10 %.1f  p90 %.1f  p99 %.1f\n", Percentile(periods, 0.1),
