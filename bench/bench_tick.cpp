@@ -5,7 +5,8 @@
 //               search, the gap between ticks included;
 //   line ratio  its duration (first frame to the end of its last read) against the line's own
 //               time for it: every frame and reply at 11,520 characters per second plus the
-//               interval time-out ending each of its six reads.
+//               interval time-out ending each of its six reads;
+//   gap         from the end of its last read to the next tick's first frame.
 // Beside the tool, a minimal client (bare_client.h) makes the same exchanges on a board of its
 // own, in blocks taking turns with the tool's, so both run under the same conditions; the ratio
 // of the median periods, tool / minimal client, is all the tool adds to the line.
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::vector<double> periods;
+    std::vector<double> gaps;
     std::vector<double> lineRatios;
     std::vector<double> barePeriods;
     long afterTenth = 0;
@@ -186,8 +188,10 @@ int main(int argc, char** argv) {
             const double lineSeconds = tick.lineCharacters / kLineCharactersPerSecond +
                                        kReadsPerTick * g_commandTimeouts.readInterval / 1000.0;
             lineRatios.push_back((tick.lastRead - tick.start) / lineSeconds);
-            if (i + 1 < last)
+            if (i + 1 < last) {
                 periods.push_back((clock.ticks[i + 1].start - tick.start) * 1000);
+                gaps.push_back((clock.ticks[i + 1].start - tick.lastRead) * 1000);
+            }
         }
         // The surplus tick that ended the block is not measured.
         clock.ticks.resize(last);
@@ -215,6 +219,8 @@ int main(int argc, char** argv) {
     std::printf("tool: tick period ms: %s\n", qPrintable(FormatSpread(SpreadOf(periods), 1)));
     std::printf("  p10 %.1f  p90 %.1f  p99 %.1f\n", Percentile(periods, 0.1),
                 Percentile(periods, 0.9), Percentile(periods, 0.99));
+    std::printf("tool: gap from a tick's last read to the next tick's first frame ms: %s\n",
+                qPrintable(FormatSpread(SpreadOf(gaps), 2)));
     const Spread lineRatio = SpreadOf(lineRatios);
     std::printf("tool: tick against the line's time: %s\n", qPrintable(FormatSpread(lineRatio, 4)));
     bool met = ReportTarget(QStringLiteral("median ratio to the line's time"),
