@@ -12,6 +12,8 @@
 
 #include <QJsonValue>
 
+#include <functional>
+
 namespace {
 
 // The tag actions: commands whose answer carries nothing but success, and the field that their
@@ -54,6 +56,26 @@ void PrintBlock(const CommandContext& context, const QString& number, const QStr
     context.out.Result(text, json);
 }
 
+// What every addressed command does first: reads the Set Protocol options, builds the request
+// for command on the UID argument (fill adds the command's own fields), sends it and, unless
+// the command expects no answer, checks the tag's.
+ExitStatus ExchangeAddressed(const CommandContext& context, int command,
+                             const std::function<void(Iso15693Choices&)>& fill,
+                             Iso15693Choices& choices, QString& reply, bool checkAnswer = true) {
+    QString error;
+    const std::optional<Iso15693ProtocolChoices> protocol =
+        ProtocolChoicesOf(context.invocation, &error);
+    if (!protocol)
+        return UsageError(error);
+    choices = AddressedChoices(command, context.invocation.arguments.at(0), *protocol);
+    if (fill)
+        fill(choices);
+    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
+        sent != ExitStatus::Ok)
+        return sent;
+    return checkAnswer ? CheckTagAnswer(reply) : ExitStatus::Ok;
+}
+
 } // namespace
 
 ExitStatus RunInventory(const CommandContext& context) {
@@ -92,24 +114,20 @@ ExitStatus RunInventory(const CommandContext& context) {
 }
 
 ExitStatus RunRead(const CommandContext& context) {
-    QString error;
-    const std::optional<Iso15693ProtocolChoices> protocol =
-        ProtocolChoicesOf(context.invocation, &error);
-    if (!protocol)
-        return UsageError(error);
     const QStringList& arguments = context.invocation.arguments;
     const bool multiple = arguments.size() > 2;
-    Iso15693Choices choices = AddressedChoices(multiple ? kReadMultipleBlocks : kReadSingleBlock,
-                                               arguments.at(0), *protocol);
-    choices.firstBlock = arguments.at(1);
-    choices.blockCount = arguments.value(2);
-    choices.option = context.invocation.Has("option") ? 1 : 0;
+    Iso15693Choices choices;
     QString reply;
-    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
-        sent != ExitStatus::Ok)
-        return sent;
-    if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok)
-        return answer;
+    const ExitStatus status = ExchangeAddressed(
+        context, multiple ? kReadMultipleBlocks : kReadSingleBlock,
+        [&](Iso15693Choices& read) {
+            read.firstBlock = arguments.at(1);
+            read.blockCount = arguments.value(2);
+            read.option = context.invocation.Has("option") ? 1 : 0;
+        },
+        choices, reply);
+    if (status != ExitStatus::Ok)
+        return status;
 
     if (!multiple) {
         const std::optional<QString> shown = DecodeBlockRead(reply);
@@ -130,22 +148,18 @@ ExitStatus RunRead(const CommandContext& context) {
 }
 
 ExitStatus RunSecurity(const CommandContext& context) {
-    QString error;
-    const std::optional<Iso15693ProtocolChoices> protocol =
-        ProtocolChoicesOf(context.invocation, &error);
-    if (!protocol)
-        return UsageError(error);
     const QStringList& arguments = context.invocation.arguments;
-    Iso15693Choices choices =
-        AddressedChoices(kGetMultipleBlockSecurityStatus, arguments.at(0), *protocol);
-    choices.firstBlock = arguments.at(1);
-    choices.blockCount = arguments.at(2);
+    Iso15693Choices choices;
     QString reply;
-    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
-        sent != ExitStatus::Ok)
-        return sent;
-    if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok)
-        return answer;
+    const ExitStatus status = ExchangeAddressed(
+        context, kGetMultipleBlockSecurityStatus,
+        [&](Iso15693Choices& asked) {
+            asked.firstBlock = arguments.at(1);
+            asked.blockCount = arguments.at(2);
+        },
+        choices, reply);
+    if (status != ExitStatus::Ok)
+        return status;
     const std::optional<QList<int>> statuses = ReadBlockSecurityReply(reply);
     if (!statuses)
         return Failure(ExitStatus::Failed,
@@ -172,19 +186,11 @@ ExitStatus RunSecurity(const CommandContext& context) {
 }
 
 ExitStatus RunSystemInfo(const CommandContext& context) {
-    QString error;
-    const std::optional<Iso15693ProtocolChoices> protocol =
-        ProtocolChoicesOf(context.invocation, &error);
-    if (!protocol)
-        return UsageError(error);
-    const Iso15693Choices choices =
-        AddressedChoices(kGetSystemInfo, context.invocation.arguments.at(0), *protocol);
+    Iso15693Choices choices;
     QString reply;
-    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
-        sent != ExitStatus::Ok)
-        return sent;
-    if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok)
-        return answer;
+    if (const ExitStatus status = ExchangeAddressed(context, kGetSystemInfo, {}, choices, reply);
+        status != ExitStatus::Ok)
+        return status;
     // The page's check that the answer is the addressed tag's reports a mismatch itself.
     const std::optional<SystemInfoResult> info =
         DecodeSystemInfo(reply, choices.uid, choices.addressed);
@@ -204,41 +210,36 @@ ExitStatus RunTagAction(const CommandContext& context) {
             action = &candidate;
     }
     Q_ASSERT(action != nullptr); // the command table sends only these here
-    QString error;
-    const std::optional<Iso15693ProtocolChoices> protocol =
-        ProtocolChoicesOf(context.invocation, &error);
-    if (!protocol)
-        return UsageError(error);
     const QStringList& arguments = context.invocation.arguments;
-    Iso15693Choices choices = AddressedChoices(action->command, arguments.at(0), *protocol);
-    switch (action->field) {
-    case ActionField::None:
-        break;
-    case ActionField::Block:
-        choices.firstBlock = arguments.at(1);
-        break;
-    case ActionField::BlockAndData:
-        choices.firstBlock = arguments.at(1);
-        choices.data = arguments.at(2);
-        break;
-    case ActionField::Afi:
-        choices.afi = arguments.at(1);
-        break;
-    case ActionField::Dsfid:
-        choices.dsfid = arguments.at(1);
-        break;
-    }
-    QString reply;
-    if (const ExitStatus sent = RunIso15693Command(context, choices, *protocol, reply);
-        sent != ExitStatus::Ok)
-        return sent;
+    const auto fill = [action, &arguments](Iso15693Choices& choices) {
+        switch (action->field) {
+        case ActionField::None:
+            break;
+        case ActionField::Block:
+            choices.firstBlock = arguments.at(1);
+            break;
+        case ActionField::BlockAndData:
+            choices.firstBlock = arguments.at(1);
+            choices.data = arguments.at(2);
+            break;
+        case ActionField::Afi:
+            choices.afi = arguments.at(1);
+            break;
+        case ActionField::Dsfid:
+            choices.dsfid = arguments.at(1);
+            break;
+        }
+    };
     // A tag sent to quiet state does not answer: the request going out is all there is to see.
-    if (action->command == kStayQuiet) {
-        if (reply.isEmpty())
-            return Failure(ExitStatus::Failed, QStringLiteral("no reply from the reader"));
-    } else if (const ExitStatus answer = CheckTagAnswer(reply); answer != ExitStatus::Ok) {
-        return answer;
-    }
+    const bool quiet = action->command == kStayQuiet;
+    Iso15693Choices choices;
+    QString reply;
+    if (const ExitStatus status =
+            ExchangeAddressed(context, action->command, fill, choices, reply, !quiet);
+        status != ExitStatus::Ok)
+        return status;
+    if (quiet && reply.isEmpty())
+        return Failure(ExitStatus::Failed, QStringLiteral("no reply from the reader"));
     context.out.Result(QStringLiteral("ok"),
                        JsonFields()
                            .Add(QStringLiteral("command"), QLatin1String(action->name))

@@ -10,16 +10,10 @@ constexpr qsizetype kSecurityStatusDigits = 2; // before each block with the Opt
 
 // The group's text after its response flags byte, when the group can be read as bytes.
 std::optional<QString> ResponseData(const QString& reply) {
-    const qsizetype open = reply.indexOf(QLatin1Char('['));
-    if (open < 0)
+    const std::optional<QString> group = FirstReplyGroup(reply);
+    if (!group || group->size() < kFlagsDigits || group->size() % 2 != 0)
         return std::nullopt;
-    const qsizetype close = reply.indexOf(QLatin1Char(']'), open + 1);
-    if (close < 0)
-        return std::nullopt;
-    const QString group = reply.mid(open + 1, close - open - 1);
-    if (group.size() < kFlagsDigits || group.size() % 2 != 0)
-        return std::nullopt;
-    return group.mid(kFlagsDigits);
+    return group->mid(kFlagsDigits);
 }
 
 QString Counted(qsizetype count, const char* unit) {

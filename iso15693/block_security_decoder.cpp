@@ -9,13 +9,10 @@ constexpr qsizetype kSecurityReplyFlagsDigits = 2;
 } // namespace
 
 std::optional<QList<int>> ReadBlockSecurityReply(const QString& reply) {
-    const qsizetype open = reply.indexOf(QLatin1Char('['));
-    if (open < 0)
+    const std::optional<QString> found = FirstReplyGroup(reply);
+    if (!found)
         return std::nullopt;
-    const qsizetype close = reply.indexOf(QLatin1Char(']'), open + 1);
-    if (close < 0)
-        return std::nullopt;
-    const QString group = reply.mid(open + 1, close - open - 1);
+    const QString& group = *found;
     if (group.size() < kSecurityReplyFlagsDigits || group.size() % 2 != 0 || !IsHexText(group))
         return std::nullopt;
     QList<int> statuses;

@@ -62,3 +62,13 @@ std::optional<int> ParseHexNumber(const QString& text) {
 QString UpperHexByte(int value) {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
+
+std::optional<QString> FirstReplyGroup(const QString& reply) {
+    const qsizetype open = reply.indexOf(QLatin1Char('['));
+    if (open < 0)
+        return std::nullopt;
+    const qsizetype close = reply.indexOf(QLatin1Char(']'), open + 1);
+    if (close < 0)
+        return std::nullopt;
+    return reply.mid(open + 1, close - open - 1);
+}

@@ -32,3 +32,7 @@ std::optional<int> ParseHexNumber(const QString& text);
 // Upper-case hexadecimal with at least two characters ("%02X"), the way the tool writes its
 // own bytes.
 QString UpperHexByte(int value);
+
+// The text of the reply's first complete bracketed group: between its '[' and the first ']'
+// after it. Nothing when the reply holds no such group.
+std::optional<QString> FirstReplyGroup(const QString& reply);
