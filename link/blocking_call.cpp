@@ -14,10 +14,6 @@ void SetBlockingCallRunner(BlockingCallRunner runner) {
     g_runner = runner ? runner : &RunOnCallingThread;
 }
 
-BlockingCallRunner CurrentBlockingCallRunner() {
-    return g_runner;
-}
-
 long RunBlockingCall(const BlockingCall& call) {
     return g_runner(call);
 }

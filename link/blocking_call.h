@@ -10,7 +10,6 @@ using BlockingCallRunner = long (*)(const BlockingCall& call);
 // Who waits for the port. By default the calling thread simply blocks; a window program installs
 // a runner that keeps its windows drawing meanwhile. A null runner brings the default back.
 void SetBlockingCallRunner(BlockingCallRunner runner);
-BlockingCallRunner CurrentBlockingCallRunner();
 
 // Runs the call through the installed runner and returns its result.
 long RunBlockingCall(const BlockingCall& call);

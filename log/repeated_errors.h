@@ -13,7 +13,6 @@ public:
     bool Contains(const QString& text) const { return m_texts.contains(text); }
     void Insert(const QString& text) { m_texts.insert(text); }
     void Clear() { m_texts.clear(); }
-    bool IsEmpty() const { return m_texts.isEmpty(); }
 
 private:
     QSet<QString> m_texts;
