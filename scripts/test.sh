@@ -6,6 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+find_fuzz_toolchain
 ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_FUZZ_PACKAGES[@]}"
 
 FUZZ_SECONDS=20
