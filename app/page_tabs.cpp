@@ -3,6 +3,7 @@
 #include "finder/tag_finder_page.h"
 #include "iso15693/iso15693_page.h"
 #include "ui/dialog_focus.h"
+#include "ui/page_keys.h"
 
 #include <QMouseEvent>
 #include <QStyleOptionTabWidgetFrame>
@@ -28,7 +29,9 @@ private:
 };
 
 PageTabs::PageTabs(ProtocolDefaultsDisplay& switches)
-    : m_strip(new Strip(*this)), m_pages{new Iso15693Page(switches), new TagFinderPage} {}
+    : m_strip(new Strip(*this)), m_pages{new Iso15693Page(switches), new TagFinderPage} {
+    InstallPageKeys(this, [this](int step) { OnPageKey(step); });
+}
 
 PageTabs::~PageTabs() {
     for (Dialog* page : m_pages)
@@ -76,10 +79,22 @@ void PageTabs::OnLButtonDown(QMouseEvent* event) {
     m_strip->DefaultMousePress(&onStrip);
     if (m_strip->currentIndex() == m_currentPage || m_strip->currentIndex() < 0)
         return;
+    SwitchTo(m_strip->currentIndex(), Qt::MouseFocusReason);
+}
+
+void PageTabs::OnPageKey(int step) {
+    // From the page shown, whichever tab the strip's own arrow keys may have moved to.
+    const int index = (m_currentPage + step % m_pageCount + m_pageCount) % m_pageCount;
+    m_strip->setCurrentIndex(index);
+    if (index != m_currentPage)
+        SwitchTo(index, Qt::ShortcutFocusReason);
+}
+
+void PageTabs::SwitchTo(int index, Qt::FocusReason reason) {
     m_pages[m_currentPage]->hide();
-    m_currentPage = m_strip->currentIndex();
+    m_currentPage = index;
     m_pages[m_currentPage]->show();
-    SetDialogFocus(m_pages[m_currentPage], Qt::MouseFocusReason);
+    SetDialogFocus(m_pages[m_currentPage], reason);
 }
 
 void PageTabs::mousePressEvent(QMouseEvent* event) {

@@ -7,8 +7,9 @@
 class Dialog;
 class ProtocolDefaultsDisplay;
 
-// The tab strip (control 1000) with the two pages as its children. Only a mouse press on the
-// strip switches pages; a tab change made any other way (the keyboard) leaves the page shown.
+// The tab strip (control 1000) with the two pages as its children. A mouse press on a tab
+// switches pages, and so do the page keys (Ctrl+Tab, Ctrl+PgDn and back) from anywhere in the
+// window; a tab change on the strip itself (its arrow keys) leaves the page shown.
 class PageTabs : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     void LayoutPages();
     // The press is handled by the strip first, which moves its focus to the tab under it.
     void OnLButtonDown(QMouseEvent* event);
+    // step pages on (+1) or back (-1), wrapping around at either end.
+    void OnPageKey(int step);
 
     int CurrentPage() const { return m_currentPage; }
     int PageCount() const { return m_pageCount; }
@@ -34,6 +37,8 @@ protected:
 
 private:
     class Strip;
+
+    void SwitchTo(int index, Qt::FocusReason reason);
 
     Strip* m_strip;
     std::array<Dialog*, 2> m_pages;

@@ -10,7 +10,9 @@
 #include "modal_watch.h"
 #include "steady_line.h"
 #include "template_controls.h"
+#include "tests/support/operator_input.h"
 #include "tests/support/tool_fixture.h"
+#include "ui/widget_text.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,6 +22,9 @@
 #include <QTest>
 
 namespace {
+
+// Where the focus is when the operator presses a page key.
+enum class KeyFocus { LogBox, PageEntry, CheckBox, Strip, PageIdList };
 
 // How the operator ends the run.
 enum class Ending { ExitButton, CloseBox, Escape, EnterOnCheckBox, EnterInPortEntry, EscapeOnPage };
@@ -68,6 +73,8 @@ QWidget* ActiveAboutBox() {
 } // namespace
 
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(KeyFocus)
+Q_DECLARE_METATYPE(Qt::Key)
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -78,6 +85,8 @@ private slots:
     void mousePressOnTabSwitchesPage();
     void pressesThatChangeNothing();
     void keyboardMovesTabButNotPage();
+    void pageKeysSwitchAsAPressDoes_data();
+    void pageKeysSwitchAsAPressDoes();
     void aboutBoxCommand_data();
     void aboutBoxCommand();
     void contextMenuOffersAbout();
@@ -270,6 +279,88 @@ void WindowTest::keyboardMovesTabButNotPage() {
     QCOMPARE(tabs.CurrentPage(), 1);
     QVERIFY(tabs.Page(1)->isVisible());
     QVERIFY(tabs.Page(0)->isHidden());
+}
+
+void WindowTest::pageKeysSwitchAsAPressDoes_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<KeyFocus>("focus");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    // Two pages: forward from the last and back from the first both wrap around.
+    QTest::newRow("Ctrl+Tab in the log box") << Qt::Key_Tab << ctrl << KeyFocus::LogBox;
+    QTest::newRow("Ctrl+PgDn in a page's entry") << Qt::Key_PageDown << ctrl << KeyFocus::PageEntry;
+    QTest::newRow("Ctrl+Shift+Tab on a check box")
+        << Qt::Key_Backtab << ctrlShift << KeyFocus::CheckBox;
+    QTest::newRow("Ctrl+PgUp on the strip") << Qt::Key_PageUp << ctrl << KeyFocus::Strip;
+    QTest::newRow("Ctrl+Tab in a page's multi-line box")
+        << Qt::Key_Tab << ctrl << KeyFocus::PageIdList;
+}
+
+// A page key does what a press on the other tab does: that page shown and the one before hidden,
+// the strip's selection and the current page moved, and the focus on the page's first control.
+void WindowTest::pageKeysSwitchAsAPressDoes() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(KeyFocus, focus);
+    ToolFixture tool(kSteadyTimeouts);
+    tool.AddBoard(3, {}, Unpaced());
+    MainWindow& window = tool.CreateMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    PageTabs& tabs = window.Tabs();
+    Dialog* iso = tabs.Page(0);
+    Dialog* finder = tabs.Page(1);
+    // Each page's first tab stop, where a press on its tab puts the focus; a radio group's tab
+    // stop is its checked button.
+    const int firstIsoControl =
+        focus == KeyFocus::PageEntry ? IDC_READ_SINGLE_BLOCK : IDC_INVENTORY;
+    const std::array<QWidget*, 2> firstControl{iso->Control(firstIsoControl),
+                                               finder->Control(IDC_RUN_STOP)};
+
+    QWidget* focused = nullptr;
+    switch (focus) {
+    case KeyFocus::LogBox:
+        focused = window.Control(IDC_LOG);
+        break;
+    case KeyFocus::PageEntry:
+        // Read Single Block takes a block number.
+        ClickControl(iso->Control(IDC_READ_SINGLE_BLOCK));
+        focused = iso->Control(IDC_FIRST_BLOCK);
+        break;
+    case KeyFocus::CheckBox:
+        focused = window.Control(IDC_AGC_ON);
+        break;
+    case KeyFocus::Strip:
+        focused = tabs.TabBar();
+        break;
+    case KeyFocus::PageIdList:
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          tabs.mapTo(&window, tabs.ItemRect(1).center()));
+        focused = finder->Control(IDC_UIDS_15693);
+        break;
+    }
+    QVERIFY(focused->isEnabled());
+    focused->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    const QString focusedText = WidgetText(focused);
+    const int start = tabs.CurrentPage();
+
+    for (const int expected : {1 - start, start}) {
+        const int before = tabs.CurrentPage();
+        ShowHideCounter shownBefore(tabs.Page(before));
+        ShowHideCounter shownNext(tabs.Page(expected));
+        QueueKeyPress(window.windowHandle(), key, modifiers);
+        QVERIFY(RunEventLoopUntil([&] { return tabs.CurrentPage() == expected; }, 10000));
+        QCOMPARE(tabs.TabBar()->currentIndex(), expected);
+        QVERIFY(tabs.Page(expected)->isVisible());
+        QVERIFY(tabs.Page(before)->isHidden());
+        QCOMPARE(shownBefore.changes, 1);
+        QCOMPARE(shownNext.changes, 1);
+        QCOMPARE(QApplication::focusWidget(), firstControl[expected]);
+    }
+    // The key was the window's, not the box's: no tab character went in.
+    QCOMPARE(WidgetText(focused), focusedText);
+    QVERIFY(tool.boxes.isEmpty());
 }
 
 void WindowTest::aboutBoxCommand_data() {

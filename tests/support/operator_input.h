@@ -27,6 +27,12 @@ private:
     QPointF m_global;
 };
 
+// A key as the operator presses it: the press and the release enter the window system's input
+// queue as OperatorClick's do (any thread) and reach whatever has the focus in the window when
+// the window thread next takes input. Shortcuts see them as they see a display's keys. A display
+// reports Shift+Tab as Qt::Key_Backtab with the Shift modifier.
+void QueueKeyPress(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
 // The window system telling a window that part of it is uncovered (a window over it went away),
 // so the window must draw that part again. Any thread.
 void QueueExpose(QWindow* window, const QRect& region);
