@@ -1,6 +1,8 @@
 // One command and its reply against the simulated board on a pseudo-terminal, paced at the line
 // rate, with the tool's own command time-outs: how far SendCommand + ReadReply stay above the
 // time the line itself needs (the frame, the reply and the interval time-out that ends the read).
+// A reply of almost the whole read buffer shows the board's pacing too: a pause inside it adds
+// to the time.
 
 #include "app/control_app.h"
 #include "app/main_window.h"
@@ -25,6 +27,13 @@ constexpr double kTargetRatio = 1.02;
 constexpr double kLineCharactersPerSecond = 11520;
 
 enum class Outcome { Met, Missed, Failed };
+
+// A tag of 256 blocks of 4 bytes beside the demo field. Read Multiple Blocks of 255 of them,
+// addressed, gives a reply of 2044 characters, the most that one read holds whole (2047), which
+// take 177 ms on the line: flags 22, command 23, the UID least significant byte first, first
+// block 00 and 254 more.
+constexpr quint64 kLongTagUid = 0xE00700000000B10CULL;
+constexpr char kReadLongReply[] = "1822230CB10000000007E000FE";
 
 struct RoundTrip {
     const char* name;
@@ -103,7 +112,9 @@ int main(int argc, char** argv) {
             qPrintable(error.isEmpty() ? QStringLiteral("no temporary directory") : error));
         return 2;
     }
-    SimulatedBoard board(*scenario);
+    BoardScenario field = *scenario;
+    field.iso15693.push_back(BoardScenario::MakeTag(kLongTagUid, 4, 256));
+    SimulatedBoard board(field);
     if (!board.Plug(ground.PortDir(), kBoardPort, &error)) {
         std::fprintf(stderr, "bench_round_trip: %s\n", qPrintable(error));
         return 2;
@@ -124,10 +135,12 @@ int main(int argc, char** argv) {
                 "(interval/multiplier/constant)\n",
                 timeouts.readInterval, timeouts.readMultiplier, timeouts.readConstant);
 
-    // 16 slots, three of them holding the demo field's tags: a reply of about 90 characters.
+    // 16 slots, four of them holding the tags (the demo field's and the long one, in slot 12):
+    // a reply of about 120 characters.
     const RoundTrip trips[] = {
         {"identification \"FF\"", kIdentify, nullptr, 5},
         {"inventory \"14040100\"", "14040100", kSetUp15693FullPower, 80},
+        {"read 255 blocks \"182223...00FE\"", kReadLongReply, kSetUp15693FullPower, 2044},
     };
     int missed = 0;
     for (const RoundTrip& trip : trips) {

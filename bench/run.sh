@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release tree (build-bench/) and runs them all:
 #   round trip  SendCommand + ReadReply against the simulated board at the line rate,
-#               as a ratio to the line's own time (target: median <= 1.02)
+#               short replies and a long one (2044 characters: the board's pacing), as a
+#               ratio to the line's own time (target: median <= 1.02)
 #   start       process launch to the main window drawn, no ports present (target: < 0.5 s),
 #               offscreen and, where Xvfb is installed, on a real X server
 #   discovery   FindReaderPort with no ports present (target: < 50 ms)

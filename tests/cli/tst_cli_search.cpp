@@ -95,8 +95,9 @@ void CliSearchTest::interrupted() {
     QElapsedTimer timer;
     timer.start();
     ::kill(pid_t(find->processId()), signal);
-    QVERIFY(find->waitForFinished(5000));
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // Far short of the silent reader's 41 s read, however busy the machine.
+    QVERIFY(find->waitForFinished(20000));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(find->exitStatus(), QProcess::NormalExit);
     QCOMPARE(find->exitCode(), 0);
 

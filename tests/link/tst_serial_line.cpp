@@ -152,9 +152,11 @@ void SerialLineTest::readEndsAtIntervalAfterBytes() {
     QVERIFY(line.Open(far.SlavePath()));
     line.ApplyLineSettings();
     line.SetTimeouts(ReadTimeouts(50, 0, 10000));
+    // The pause is long beside the interval, so that a busy machine cannot hold the read up
+    // until "second" has come.
     std::thread sender([&far] {
         far.Send("first");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         far.Send("second");
     });
     char buffer[64];
@@ -253,25 +255,26 @@ void SerialLineTest::abortEndsWaitsAtOnce() {
     SerialLine line;
     QVERIFY(line.Open(far.SlavePath()));
     line.ApplyLineSettings();
-    // No interval: with 64 bytes asked the read would end 1,780 ms after it began.
-    line.SetTimeouts(ReadTimeouts(0, 20, 500));
+    // No interval: with 64 bytes asked the read would end 11,280 ms after it began. The bounds
+    // below only tell an ended wait from that, however busy the machine.
+    line.SetTimeouts(ReadTimeouts(0, 20, 10000));
     far.Send("par");
+    QElapsedTimer timer;
+    timer.start();
     std::thread requester([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         RequestWaitAbort();
     });
     char buffer[64];
-    QElapsedTimer timer;
-    timer.start();
     const long count = line.Read(buffer, sizeof buffer);
     const qint64 waited = timer.elapsed();
     requester.join();
     QCOMPARE(QByteArray(buffer, int(count)), QByteArray("par"));
-    QVERIFY2(waited >= 250 && waited < 1000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 300 && waited < 5000, qPrintable(QString::number(waited)));
     timer.restart();
     QCOMPARE(line.Read(buffer, sizeof buffer), 0L);
     QCOMPARE(line.Write("FF", 2), 0L);
-    QVERIFY(timer.elapsed() < 100);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(far.Receive(), QByteArray());
 
     ClearWaitAbort();

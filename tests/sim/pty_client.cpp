@@ -69,6 +69,7 @@ PtyClient::Received PtyClient::Read(int idleMs, int firstByteMs) {
         }
         received.lastByteNs = now;
         received.bytes.append(buffer, got);
+        received.arrivals.push_back({now, received.bytes.size()});
     }
     return received;
 }

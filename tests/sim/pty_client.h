@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 // The tool's side of the board's line in plain POSIX, opened the way the tool opens it: raw,
 // input flushed, and exclusive (TIOCEXCL plus an open-file-description write lock).
@@ -16,6 +17,12 @@ public:
         qint64 firstByteNs = 0; // CLOCK_MONOTONIC
         qint64 lastByteNs = 0;
         qint64 longestPauseNs = 0; // between two consecutive reads
+        // After each read: when it ended and how many bytes had come by then.
+        struct Arrival {
+            qint64 ns = 0;
+            qsizetype bytes = 0;
+        };
+        std::vector<Arrival> arrivals;
     };
 
     explicit PtyClient(const QString& path, bool exclusive = true);

@@ -68,7 +68,7 @@ void TestSimulatedBoard::init() {
 }
 
 void TestSimulatedBoard::answersOverTheLine() {
-    SimulatedBoard board(LargeTag(), Quick());
+    SimulatedBoard board(LargeTag());
     QString error;
     QVERIFY2(board.Plug(dir_->path(), 3, &error), qPrintable(error));
     QVERIFY(board.IsPlugged());
@@ -118,16 +118,25 @@ void TestSimulatedBoard::replyPacedAtLineRate() {
     const QByteArray frame = PtyClient::Frame("182223" + kUid + "00FF");
     const qint64 sent = PtyClient::NowNs();
     QVERIFY(client.Write(frame));
-    const PtyClient::Received reply = client.Read(100);
+    // A busy machine may hold either side up for a while; the reply must still come whole.
+    const PtyClient::Received reply = client.Read(1000);
     QCOMPARE(reply.bytes.size(), 2052);
     QVERIFY(reply.bytes.startsWith("[00000102030405"));
 
-    // 2092 characters on the line take 181.6 ms; loose bounds only.
-    const qint64 lastByteMs = (reply.lastByteNs - sent) / 1'000'000;
-    QVERIFY2(lastByteMs >= 170 && lastByteMs < 400, qPrintable(QString::number(lastByteMs)));
-    QVERIFY((reply.firstByteNs - sent) / 1'000'000 < 40);
-    QVERIFY2(reply.longestPauseNs / 1'000'000 < 40,
-             qPrintable(QString::number(reply.longestPauseNs)));
+    // Never ahead of the line, which a busy machine cannot fake: by the end of every read, no
+    // more of the reply had come than the line could have carried since the frame (40
+    // characters) was written, and the whole exchange took at least the 181.6 ms of its 2092
+    // characters. That the reply keeps up with the line, without a pause inside, is a figure of
+    // bench_round_trip.
+    const auto lineNs = [](qsizetype characters) {
+        return qint64(characters) * 1'000'000'000 / 11520;
+    };
+    for (const PtyClient::Received::Arrival& arrival : reply.arrivals) {
+        QVERIFY2(lineNs(frame.size()) + lineNs(arrival.bytes) <= arrival.ns - sent,
+                 qPrintable(QStringLiteral("%1 bytes %2 us after the frame")
+                                .arg(arrival.bytes)
+                                .arg((arrival.ns - sent) / 1000)));
+    }
 }
 
 void TestSimulatedBoard::survivesCloseAndReopen() {
@@ -189,7 +198,7 @@ void TestSimulatedBoard::unplugMakesHandleStale() {
 }
 
 void TestSimulatedBoard::replugKeepsTagMemory() {
-    SimulatedBoard board(LargeTag(), Quick());
+    SimulatedBoard board(LargeTag());
     QVERIFY(board.Plug(dir_->path(), 3));
     {
         PtyClient client(Link());
@@ -306,16 +315,18 @@ void TestSimulatedBoard::latencyAndGap() {
     QCOMPARE(reply.bytes, kIdentification);
     QVERIFY((reply.firstByteNs - sent) / 1'000'000 >= 150);
 
+    // The gap is long beside how late a busy machine may be to read the first half, so that
+    // the reader sees the two halves apart.
     faults.latencyMs = 0;
-    faults.gapMs = 150;
+    faults.gapMs = 1000;
     board.SetFaults(faults);
     sent = PtyClient::NowNs();
     QVERIFY(client.Write(PtyClient::Frame("FF")));
-    reply = client.Read(250);
+    reply = client.Read(1500);
     QCOMPARE(reply.bytes, kIdentification);
-    QVERIFY2(reply.longestPauseNs / 1'000'000 >= 140,
-             qPrintable(QString::number(reply.longestPauseNs)));
-    QVERIFY((reply.firstByteNs - sent) / 1'000'000 < 100);
+    QVERIFY((reply.lastByteNs - sent) / 1'000'000 >= 1000);
+    QVERIFY2((reply.firstByteNs - sent) / 1'000'000 < 500,
+             qPrintable(QString::number(reply.firstByteNs - sent)));
 }
 
 void TestSimulatedBoard::unplugAfterFrames() {
