@@ -29,7 +29,8 @@ constexpr int kWriteStallMs = 100;
 // discards what the line still holds: at least the first span (the bytes may not have reached
 // the line's input queue yet), and while unread bytes wait, up to the second.
 constexpr qint64 kSettleBeforeVanishNs = 20'000'000;
-constexpr qint64 kDrainBeforeVanishNs = 100'000'000;
+// Long beside how late a busy machine may let the tool read; the wait ends once it has read.
+constexpr qint64 kDrainBeforeVanishNs = 2'000'000'000;
 
 // Unique among the boards of all processes that share a port directory.
 QString NewStableName() {

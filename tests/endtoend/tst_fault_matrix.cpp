@@ -83,7 +83,8 @@ void FaultMatrixTest::faults_data() {
                                   << QStringList{"*** Read TIMEOUT ***"};
     BoardFaults shortGap;
     shortGap.gapMs = interval / 2;
-    QTest::newRow("gap under the interval") << shortGap << int(Trouble::None) << QStringList{"<-- ["};
+    QTest::newRow("gap under the interval")
+        << shortGap << int(Trouble::None) << QStringList{"<-- ["};
     BoardFaults longGap;
     longGap.gapMs = interval * 2;
     // The first half of the acknowledgement "OK" ends its read on its own.
@@ -96,8 +97,8 @@ void FaultMatrixTest::faults_data() {
     QTest::newRow("zero byte in a reply") << zero << int(Trouble::None) << QStringList{"<-- ["};
     BoardFaults oversized;
     oversized.oversized = true;
-    QTest::newRow("reply over 2048 bytes") << oversized << int(Trouble::None)
-                                           << QStringList{"<-- "};
+    QTest::newRow("reply over 2048 bytes")
+        << oversized << int(Trouble::None) << QStringList{"<-- "};
     BoardFaults midRead;
     // The first inventory request, after the four frames of the set-up: half its reply comes.
     midRead.unplugAfterFrames = 5;
@@ -122,6 +123,8 @@ void FaultMatrixTest::faults() {
     QCOMPARE(bench.UidCount(), QStringLiteral("2"));
     bench.Tool().Mark();
 
+    // Replies in one piece, as the fixture plugs boards in: a busy machine splits no reply.
+    faults.pacing = false;
     bench.Board().SetFaults(faults);
     switch (Trouble(trouble)) {
     case Trouble::None:
@@ -143,7 +146,8 @@ void FaultMatrixTest::faults() {
     const QStringList meanwhile = bench.Tool().TextsSinceMark();
     for (const QString& expected : expectedLines)
         QVERIFY2(HasLineStartingWith(meanwhile, expected),
-                 qPrintable(expected + QStringLiteral(" not in:\n") + meanwhile.join(QLatin1Char('\n'))));
+                 qPrintable(expected + QStringLiteral(" not in:\n") +
+                            meanwhile.join(QLatin1Char('\n'))));
 
     // Still responsive: the window handles its events and its buttons.
     bool ticked = false;
@@ -153,7 +157,7 @@ void FaultMatrixTest::faults() {
     QCOMPARE(bench.Window().GetDlgItem(1012).GetWindowText(), QStringLiteral(" "));
 
     // The board back and the port reopened by the next set-up: it works again.
-    bench.Board().SetFaults({});
+    bench.Board().SetFaults({.pacing = false});
     if (!bench.Board().IsPlugged())
         QVERIFY(bench.Board().Plug(bench.Tool().PortDir(), 3));
     bench.Tool().Mark();

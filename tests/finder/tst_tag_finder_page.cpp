@@ -266,34 +266,32 @@ void TagFinderPageTest::indicatorContinuesAcrossStopAndRun() {
     // One protocol keeps the ticks short.
     Click(page.Control(IDC_USE_15693));
     Click(page.Control(IDC_USE_14443A));
-    TimerEventWatch watch(page);
+    tool.Mark();
+    // Ticks counted by the first frame each one sends, not by timer events: a tick that
+    // outlasts the period (as on a busy machine) sees the timer again while it runs.
+    const auto ticks = [&] {
+        return int(SentPayloads(tool.TextsSinceMark()).count(StepPayloads14443B().first()));
+    };
+    // After n ticks the label shows frame n - 1, one cycle running on through Stop and Run.
+    const auto showsTick = [&](int n) {
+        return ControlText(page, IDC_ACTIVITY) == kIndicatorFrames[(n - 1) % 5] &&
+               g_indicatorFrame == n % 5;
+    };
 
+    // Before the first tick the label shows the template's text.
     Click(page.Control(IDC_RUN_STOP));
-    QTRY_VERIFY_WITH_TIMEOUT(watch.events >= 8, kTickWaitMs);
+    QCOMPARE(ControlText(page, IDC_ACTIVITY), QStringLiteral("o"));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() >= 6, kTickWaitMs);
     Click(page.Control(IDC_RUN_STOP));
-    const QString shownAtStop = ControlText(page, IDC_ACTIVITY);
-    const int frameAtStop = g_indicatorFrame;
+    const int ticksAtStop = ticks();
+    QVERIFY2(showsTick(ticksAtStop), qPrintable(QString::number(ticksAtStop)));
 
     Click(page.Control(IDC_RUN_STOP));
     QVERIFY(IsShown(page, IDC_ACTIVITY));
-    QCOMPARE(ControlText(page, IDC_ACTIVITY), shownAtStop);
-    QCOMPARE(g_indicatorFrame, frameAtStop);
-    const int eventsAtRun = watch.events;
-    QTRY_VERIFY_WITH_TIMEOUT(watch.events >= eventsAtRun + 3, kTickWaitMs);
+    QVERIFY(showsTick(ticksAtStop));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() >= ticksAtStop + 2, kTickWaitMs);
     Click(page.Control(IDC_RUN_STOP));
-
-    // Before the first tick the label shows the template's text; after it one frame per tick,
-    // one cycle running on through Stop and Run. (A tick that outlasts the period sees the timer
-    // again while it runs: the same frame twice in a row.)
-    QStringList shown;
-    for (const QString& text : watch.indicatorAtEvent) {
-        if (shown.isEmpty() || shown.last() != text)
-            shown << text;
-    }
-    QCOMPARE(shown.first(), QStringLiteral("o"));
-    for (int i = 1; i < shown.size(); ++i)
-        QCOMPARE(shown[i], kIndicatorFrames[(i - 1) % 5]);
-    QVERIFY(shown.size() >= 7);
+    QVERIFY2(showsTick(ticks()), qPrintable(QString::number(ticks())));
 }
 
 void TagFinderPageTest::foreignTimerIdsDoNothing() {

@@ -146,7 +146,7 @@ BoardScenario OneTag() {
 
 MainWindow& OpenOverBoard(ToolFixture& tool, SimulatedBoard& board) {
     MainWindow& window = tool.CreateMainWindow();
-    board.SetFaults({});
+    board.SetFaults(kBurstReplies);
     return window;
 }
 

@@ -66,7 +66,7 @@ inline constexpr BoardFaults kBurstReplies{.pacing = false};
 BoardScenario OneTag();
 
 // Opens the main window over a board plugged in with kBurstReplies, so its discovery finds the
-// board, then has the board pace its replies at the line rate again.
+// board, and clears the board's faults; its replies stay in one burst each.
 MainWindow& OpenOverBoard(ToolFixture& tool, SimulatedBoard& board);
 
 // The main window's "Special functions" boxes.

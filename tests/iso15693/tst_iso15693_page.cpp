@@ -248,7 +248,7 @@ void Iso15693PageTest::noiseLeavesPageSound() {
         page.Type(IDC_FIRST_BLOCK, QStringLiteral("00"));
     if (command == IDC_READ_MULTIPLE_BLOCKS)
         page.Type(IDC_BLOCK_COUNT, QStringLiteral("01"));
-    board.SetFaults({.garbage = true});
+    board.SetFaults({.garbage = true, .pacing = false});
 
     const int infoIds[] = {IDC_DSFID, IDC_AFI, IDC_TAG_BLOCK_COUNT, IDC_BLOCK_SIZE};
     for (int round = 0; round < 8; ++round) {
@@ -293,7 +293,7 @@ void Iso15693PageTest::noiseLeavesPageSound() {
     QVERIFY(tool.boxes.isEmpty());
 
     // The page takes clean replies again.
-    board.SetFaults({});
+    board.SetFaults(kBurstReplies);
     page.ChooseCommand(IDC_INVENTORY);
     page.Execute();
     QCOMPARE(page.Rows().size(), 3);

@@ -5,6 +5,7 @@
 #include "tests/support/tool_fixture.h"
 #include "ui/busy_cursor.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -264,6 +265,7 @@ void ReaderLinkTest::gapLongerThanIntervalEndsRead() {
 
     BoardFaults faults;
     faults.gapMs = 3 * kTestCommandTimeouts.readInterval;
+    faults.pacing = false; // each half in one piece
     tool.Board(3).SetFaults(faults);
     SendCommand(QStringLiteral("FF"), 0);
     QString first;
@@ -374,14 +376,17 @@ void ReaderLinkTest::busyCursorWhileWaiting() {
 }
 
 // The tool's own time-out sets: a probe gives up 3 ms after a byte, a command waits 100 ms. A
-// reader whose identification pauses for 30 ms in the middle is found by a command but not by a
-// probe, whose read ends before the marker arrives.
+// reader whose identification pauses in the middle is not found by a probe, whose read ends
+// before the marker arrives. The pause is long (a busy machine could let a late read take in both
+// halves of a short one), so it tells only that the probe ends its read; which set each one reads
+// with, the port's time-outs tell, and that a command's read runs on for 100 ms after the last
+// byte, its length.
 void ReaderLinkTest::probeAndCommandTimeoutsApart() {
     ToolFixture tool(kCommandTimeouts);
     g_probeTimeouts = kProbeTimeouts;
     BoardFaults faults;
-    faults.gapMs = 30;
-    tool.AddBoard(3, {}, faults);
+    faults.gapMs = 1000;
+    SimulatedBoard& board = tool.AddBoard(3, {}, faults);
     tool.CreateMainWindow();
     QCOMPARE(tool.BoxTexts(), QStringList{"Port not found! Please select port manually."});
     QVERIFY(!tool.LogFileTexts().contains(QStringLiteral("**** COM Port found! ****")));
@@ -391,10 +396,14 @@ void ReaderLinkTest::probeAndCommandTimeoutsApart() {
     QCOMPARE(TimeoutsText(g_portHandle.Timeouts()), QStringLiteral("3/1/5/0/0"));
     ClosePort();
 
+    board.SetFaults({.pacing = false});
     g_portName = QStringLiteral("COM3");
     QCOMPARE(SendCommand(QStringLiteral("FF"), 0), 0);
+    QElapsedTimer timer;
+    timer.start();
     QString reply;
     QVERIFY(ReadReply(reply, kReplyCapacity) > 0);
+    QVERIFY2(timer.elapsed() >= 100, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(reply.contains(QStringLiteral("TRF79")), qPrintable(reply));
     QCOMPARE(TimeoutsText(g_portHandle.Timeouts()), QStringLiteral("100/20/500/20/100"));
 }

@@ -73,6 +73,7 @@ ToolFixture::~ToolFixture() {
 }
 
 SimulatedBoard& ToolFixture::AddBoard(int number, BoardScenario scenario, BoardFaults faults) {
+    faults.pacing = false;
     auto board = std::make_unique<SimulatedBoard>(std::move(scenario), faults);
     QString error;
     if (!board->Plug(m_portDir.path(), number, &error))

@@ -20,8 +20,9 @@ struct ShownBox {
 };
 
 // The time-outs the tests run the link with: a reply ends 40 ms after its last byte, and a
-// silent board costs 400 ms instead of 41 s. Probes allow 20 ms between bytes instead of 3, so a
-// busy test machine cannot cut the board's identification short.
+// silent board costs 400 ms instead of 41 s. Probes allow 20 ms between bytes instead of 3. The
+// boards write each reply at once (AddBoard), so however busy the machine, no reply splits in
+// two at these intervals.
 inline constexpr PortTimeouts kTestCommandTimeouts{40, 0, 400, 20, 100};
 inline constexpr PortTimeouts kTestProbeTimeouts{20, 1, 5, 0, 0};
 
@@ -35,7 +36,10 @@ public:
     ToolFixture(const ToolFixture&) = delete;
     ToolFixture& operator=(const ToolFixture&) = delete;
 
-    // Plugs a simulated board in as COM<number>.
+    // Plugs a simulated board in as COM<number>. Its replies are written at once, not paced at
+    // the line rate: a board thread held up by a busy machine would otherwise leave a pause
+    // inside a reply longer than the interval time-out. The line's timing is the subject of the
+    // board's and the serial line's own suites.
     SimulatedBoard& AddBoard(int number, BoardScenario scenario = {}, BoardFaults faults = {});
     SimulatedBoard& Board(int number);
     QString PortDir() const;
