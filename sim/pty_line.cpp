@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -142,8 +143,15 @@ void PtyLine::Close() {
 }
 
 int PtyLine::UnreadBytes() const {
+    if (slave_ < 0) {
+        return 0;
+    }
+    // A poll makes the line queue what the master wrote and the kernel has not queued yet (its
+    // worker may run late on a busy machine), which the count alone would miss.
+    pollfd in{slave_, POLLIN, 0};
+    ::poll(&in, 1, 0);
     int count = 0;
-    return slave_ >= 0 && ::ioctl(slave_, FIONREAD, &count) == 0 ? count : 0;
+    return ::ioctl(slave_, FIONREAD, &count) == 0 ? count : 0;
 }
 
 void PtyLine::ClearAbandonedExclusive() {

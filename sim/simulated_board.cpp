@@ -27,9 +27,9 @@ constexpr qint64 kExclusiveCheckNs = 200'000'000;
 constexpr int kWriteStallMs = 100;
 // Before it vanishes, the board gives the tool time to take in what was sent, as a hangup
 // discards what the line still holds: at least the first span (the bytes may not have reached
-// the line's input queue yet), and while unread bytes wait, up to the second.
+// the line's input queue yet), and while unread bytes wait, up to the second, which is long
+// beside how late a busy machine may let the tool read.
 constexpr qint64 kSettleBeforeVanishNs = 20'000'000;
-// Long beside how late a busy machine may let the tool read; the wait ends once it has read.
 constexpr qint64 kDrainBeforeVanishNs = 2'000'000'000;
 
 // Unique among the boards of all processes that share a port directory.
