@@ -94,11 +94,11 @@ QByteArray PtyClient::ReadCount(int count, int totalMs) {
     return bytes;
 }
 
-QByteArray PtyClient::Exchange(const QByteArray& payload, int idleMs) {
+QByteArray PtyClient::Exchange(const QByteArray& payload, int idleMs, int firstByteMs) {
     if (!Write(Frame(payload))) {
         return {};
     }
-    return Read(idleMs, 200).bytes;
+    return Read(idleMs, firstByteMs).bytes;
 }
 
 QByteArray PtyClient::Frame(const QByteArray& payload) {

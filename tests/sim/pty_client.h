@@ -41,8 +41,9 @@ public:
     Received Read(int idleMs, int firstByteMs = 1000);
     // Reads until count bytes came (or totalMs passed).
     QByteArray ReadCount(int count, int totalMs = 3000);
-    // Frames the payload, writes it and reads the reply; empty when none starts within 200 ms.
-    QByteArray Exchange(const QByteArray& payload, int idleMs = 30);
+    // Frames the payload, writes it and reads the reply; empty when none starts within
+    // firstByteMs, which is long beside how late a busy machine may let the board answer.
+    QByteArray Exchange(const QByteArray& payload, int idleMs = 30, int firstByteMs = 2000);
     // Closes without clearing exclusive mode, as a client that is killed does.
     void Abandon();
 

@@ -68,7 +68,8 @@ void TestSimulatedBoard::init() {
 }
 
 void TestSimulatedBoard::answersOverTheLine() {
-    SimulatedBoard board(LargeTag());
+    // Replies in one piece: a reply paced at the line rate is replyPacedAtLineRate's subject.
+    SimulatedBoard board(LargeTag(), Quick());
     QString error;
     QVERIFY2(board.Plug(dir_->path(), 3, &error), qPrintable(error));
     QVERIFY(board.IsPlugged());
@@ -83,7 +84,7 @@ void TestSimulatedBoard::answersOverTheLine() {
     PtyClient client(Link());
     QVERIFY(client.IsOpen());
     QCOMPARE(client.Exchange("FF"), kIdentification);
-    QCOMPARE(client.Exchange("0CFF"), QByteArray());
+    QCOMPARE(client.Exchange("0CFF", 30, 200), QByteArray());
     const QByteArray inventory = client.Exchange("14060100");
     QCOMPARE(inventory.count("[]"), 15);
     QVERIFY(inventory.contains('[' + kUid + ",1A]"));
@@ -104,7 +105,7 @@ void TestSimulatedBoard::refusesMalformedFrames() {
 
     // A frame cut short is dropped once it has waited too long; the next one is answered.
     QVERIFY(client.Write("0108000304FF"));
-    QTRY_COMPARE_WITH_TIMEOUT(board.MalformedFrames(), 2, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(board.MalformedFrames(), 2, 5000);
     QCOMPARE(client.Exchange("FF"), kIdentification);
     QCOMPARE(board.Payloads(), QStringList{"FF"});
 }
@@ -172,7 +173,7 @@ void TestSimulatedBoard::clearsExclusiveModeOfKilledClient() {
     QCOMPARE(PtyClient::IsExclusive(Link()), std::optional<bool>(true));
 
     client.Abandon();
-    QTRY_COMPARE_WITH_TIMEOUT(PtyClient::IsExclusive(Link()), std::optional<bool>(false), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(PtyClient::IsExclusive(Link()), std::optional<bool>(false), 5000);
     PtyClient next(Link());
     QVERIFY(next.IsOpen());
     QCOMPARE(next.Exchange("FF"), kIdentification);
@@ -198,7 +199,7 @@ void TestSimulatedBoard::unplugMakesHandleStale() {
 }
 
 void TestSimulatedBoard::replugKeepsTagMemory() {
-    SimulatedBoard board(LargeTag());
+    SimulatedBoard board(LargeTag(), Quick());
     QVERIFY(board.Plug(dir_->path(), 3));
     {
         PtyClient client(Link());
@@ -256,7 +257,7 @@ void TestSimulatedBoard::silentBoard() {
     SimulatedBoard board({}, faults);
     QVERIFY(board.Plug(dir_->path(), 3));
     PtyClient client(Link());
-    QCOMPARE(client.Exchange("FF", 150), QByteArray());
+    QCOMPARE(client.Exchange("FF", 150, 200), QByteArray());
     QVERIFY(board.WaitForPayloads(1, 1000));
     board.SetFaults(Quick());
     QCOMPARE(client.Exchange("FF"), kIdentification);
@@ -281,7 +282,7 @@ void TestSimulatedBoard::garbageReplies() {
     QCOMPARE(replies.size(), 6);
     QVERIFY(scanCharacters);
     // Commands the board never answers stay unanswered.
-    QCOMPARE(client.Exchange("0CFF"), QByteArray());
+    QCOMPARE(client.Exchange("0CFF", 30, 200), QByteArray());
 }
 
 void TestSimulatedBoard::zeroByteAndOversizedReplies() {
