@@ -110,7 +110,10 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
         {"zero-byte", "Put a zero byte in the middle of every reply."},
         {"oversized", "Pad every reply to 3000 bytes."},
         {"gap", "Send every reply in two halves with this pause between.", "MS", "0"},
-        {"unplug-after", "Unplug on this frame, after half of its reply.", "N", "0"},
+        {"unplug-after",
+         "Unplug once, on this frame, after half of its reply; the plug control "
+         "plugs it back in.",
+         "N", "0"},
         {"no-pacing", "Write replies at once instead of at the line rate."},
     });
     if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
