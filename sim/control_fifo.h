@@ -5,8 +5,8 @@
 #include <QString>
 
 // A FIFO a shell can drive the board through (echo unplug > PATH): created at start, removed at
-// the end. Any number of writers may come and go; what they write is taken line by line, and a
-// writer that closes without a final line feed still ends its line.
+// the end. Any number of writers may come and go; what they write is taken line by line. A writer
+// that closes without a final line feed ends its line too, unless the next writer is already in.
 class ControlFifo {
 public:
     ControlFifo() = default;

@@ -3,6 +3,7 @@
 #include "board_control.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -33,10 +34,11 @@ bool ReaderSimProgram::Start(QString* error) {
 }
 
 void ReaderSimProgram::SayPlugged() {
-    const QDir portDir(options_.portDir);
+    // Both absolute, so that a relative --port-dir still gives the by-id name alone.
+    const QDir portDir(QFileInfo(options_.portDir).absoluteFilePath());
     Say(QStringLiteral("%1 -> %2 -> %3 in %4")
-            .arg(com_, portDir.relativeFilePath(board_.StablePath()), board_.SlavePath(),
-                 portDir.absolutePath()));
+            .arg(com_, portDir.relativeFilePath(QFileInfo(board_.StablePath()).absoluteFilePath()),
+                 board_.SlavePath(), portDir.absolutePath()));
 }
 
 void ReaderSimProgram::NoticeUnplug() {

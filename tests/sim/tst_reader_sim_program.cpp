@@ -25,6 +25,7 @@ class TestReaderSimProgram : public QObject {
 
 private slots:
     void runsDemoUntilTerminated();
+    void relativePortDirectory();
     void fieldChangesOnHangUp();
     void badArguments_data();
     void badArguments();
@@ -68,6 +69,22 @@ void TestReaderSimProgram::runsDemoUntilTerminated() {
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(!LinkExists(link));
     QVERIFY(!LinkExists(stable));
+}
+
+// The start line names the by-id link from the port directory, however that was given.
+void TestReaderSimProgram::relativePortDirectory() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("ports"));
+    QProcess sim;
+    sim.setWorkingDirectory(dir.path());
+    sim.start(kProgram, {"--port-dir", "ports", "--serial", "rel"});
+    QVERIFY(sim.waitForReadyRead(3000));
+    const QString line = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(line.startsWith("talven-reader-sim: COM3 -> by-id/talven-reader-sim-rel -> /dev/pts/"),
+             qPrintable(line));
+    QVERIFY2(line.endsWith(" in " + QDir(dir.path()).canonicalPath() + "/ports"), qPrintable(line));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
 }
 
 // SIGHUP reads the scenario file again: the tags of the new field answer, the others are gone.
