@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
