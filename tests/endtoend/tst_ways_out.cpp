@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
@@ -114,6 +115,7 @@ private:
 class WaysOutTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void wayOutDuringSilentRead_data();
     void wayOutDuringSilentRead();
     void closingDuringSetProtocol();
@@ -123,6 +125,11 @@ private slots:
     void replacedReaderIsSelectedAgain();
     void lateReplyIsNotTakenForTheNext();
 };
+
+void WaysOutTest::initTestCase() {
+    // The window system's keyboard, made on the window thread before keys come from others.
+    QInputDevice::primaryKeyboard();
+}
 
 void WaysOutTest::wayOutDuringSilentRead_data() {
     QTest::addColumn<WayOut>("way");

@@ -28,7 +28,8 @@ private:
 };
 
 // A key pressed and released as the operator does it, into the window system's input queue for
-// window (the window that has the keyboard). Any thread.
+// window (the window that has the keyboard). Any thread, once QInputDevice::primaryKeyboard()
+// has been made on the window thread.
 void QueueKeyPress(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The window manager asking a window to close: its close box, or Alt+F4. Any thread.
