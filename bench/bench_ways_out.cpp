@@ -104,12 +104,10 @@ public:
             return;
         }
         using Input = QWindowSystemInterface;
-        Input::handleMouseEvent<Input::AsynchronousDelivery>(m_window, m_local, m_global,
-                                                             Qt::LeftButton, Qt::LeftButton,
-                                                             QEvent::MouseButtonPress);
-        Input::handleMouseEvent<Input::AsynchronousDelivery>(m_window, m_local, m_global,
-                                                             Qt::NoButton, Qt::LeftButton,
-                                                             QEvent::MouseButtonRelease);
+        Input::handleMouseEvent<Input::AsynchronousDelivery>(
+            m_window, m_local, m_global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        Input::handleMouseEvent<Input::AsynchronousDelivery>(
+            m_window, m_local, m_global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     }
 
 private:
@@ -153,7 +151,8 @@ int main(int argc, char** argv) {
     const bool onXServer = QGuiApplication::platformName() == QLatin1String("xcb");
     const XTest xtest;
     if (onXServer && !xtest.IsValid())
-        return Fail(QStringLiteral("on an X server the clicks need libXtst and the XTEST extension"));
+        return Fail(
+            QStringLiteral("on an X server the clicks need libXtst and the XTEST extension"));
     BenchGround ground;
     if (!ground.IsValid())
         return Fail(QStringLiteral("no temporary directory"));
@@ -182,22 +181,22 @@ int main(int argc, char** argv) {
     // The pointer the queued clicks come from, made here and not on the clicking thread.
     QPointingDevice::primaryPointingDevice();
     Clicker clicker(onXServer ? &xtest : nullptr);
-    std::printf("clicks: %s\n", onXServer ? "the X server's pointer (XTEST)" : "window system queue");
+    std::printf("clicks: %s\n",
+                onXServer ? "the X server's pointer (XTEST)" : "window system queue");
 
     std::vector<double> stopMs;
     for (int sample = 0; sample < stopSamples; ++sample) {
         page->OnRunStop();
         clicker.Aim(page->Control(IDC_RUN_STOP));
-        const double ms =
-            ClickDuringSilentRead(board, clicker, [] { return !TagSearchRunning(); });
+        const double ms = ClickDuringSilentRead(board, clicker, [] { return !TagSearchRunning(); });
         if (ms < 0)
             return Fail(QStringLiteral("Stop did not stop the search"));
         stopMs.push_back(ms);
     }
     page->OnRunStop();
     clicker.Aim(window.Control(IDC_EXIT));
-    const double exitMs = ClickDuringSilentRead(
-        board, clicker, [&] { return window.isHidden() && g_portOpen == 0; });
+    const double exitMs =
+        ClickDuringSilentRead(board, clicker, [&] { return window.isHidden() && g_portOpen == 0; });
     if (exitMs < 0)
         return Fail(QStringLiteral("Exit did not end the window"));
 
