@@ -17,6 +17,7 @@
 #include "tests/support/operator_input.h"
 #include "tests/support/tool_fixture.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDevice>
@@ -120,6 +121,8 @@ private slots:
     void wayOutDuringSilentRead();
     void closingDuringSetProtocol();
     void otherInputWaitsItsTurn();
+    void accessibilityPressDuringWait_data();
+    void accessibilityPressDuringWait();
     void exitKeepsTheWholeLog_data();
     void exitKeepsTheWholeLog();
     void replacedReaderIsSelectedAgain();
@@ -258,6 +261,53 @@ void WaysOutTest::otherInputWaitsItsTurn() {
     // Cleared after the tick; the Stop after it then resumed the box, which shows the space.
     QCOMPARE(ControlText(window, IDC_LOG), QStringLiteral(" "));
     QCOMPARE(board.Payloads().size(), 2);
+}
+
+void WaysOutTest::accessibilityPressDuringWait_data() {
+    QTest::addColumn<int>("button");
+    // Clear Log waits its turn, so its row needs no 41 s read to show it.
+    QTest::newRow("Clear Log waits its turn") << int(IDC_CLEAR_LOG);
+    QTest::newRow("Exit is a way out") << int(IDC_EXIT);
+}
+
+// A screen reader presses a button while a switch waits for the silent board: the button's
+// handler never runs inside the switch's, and Exit, a way out, ends the wait first.
+void WaysOutTest::accessibilityPressDuringWait() {
+    QFETCH(int, button);
+    const bool exit = button == IDC_EXIT;
+    ToolFixture tool(exit ? kCommandTimeouts : kSteadyTimeouts);
+    SimulatedBoard& board = BoardThatGoesSilent(tool);
+    MainWindow& window = tool.Window();
+    tool.Mark();
+    bool handledInsideTheSwitch = false;
+    bool pressed = false;
+    QElapsedTimer sincePress;
+    OperatorClick(window.Control(IDC_AGC_ON)).Queue();
+    const auto handled = [&] {
+        return exit ? window.isHidden() : ControlText(window, IDC_LOG) == QStringLiteral(" ");
+    };
+    QVERIFY(RunEventLoopUntil(
+        [&] {
+            if (!pressed && board.Payloads().size() == 1) {
+                pressed = true;
+                sincePress.start();
+                QAccessibleInterface* target =
+                    QAccessible::queryAccessibleInterface(window.Control(button));
+                target->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                handledInsideTheSwitch = handled();
+            }
+            return pressed;
+        },
+        kHangMs));
+    QVERIFY(!handledInsideTheSwitch);
+    QVERIFY(RunEventLoopUntil(handled, kHangMs));
+    const QStringList texts = tool.TextsSinceMark();
+    QCOMPARE(texts.filter(QStringLiteral("--> ")).size(), 1);
+    // The switch's read ended before the press took effect: its line came first.
+    QCOMPARE(texts.last(), kTimeout);
+    if (exit)
+        QVERIFY2(sincePress.elapsed() < kLongBeforeTheTimeOutMs,
+                 qPrintable(QString::number(sincePress.elapsed())));
 }
 
 void WaysOutTest::exitKeepsTheWholeLog_data() {
