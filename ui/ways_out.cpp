@@ -174,6 +174,8 @@ void AddWayOutWindow(QWidget* window) {
 }
 
 void SetWayOutActions(std::function<void()> endWait, std::function<void()> afterHandler) {
+    g_taken = false;
+    g_pressedOn = nullptr;
     g_endWait = std::move(endWait);
     g_afterHandler = std::move(afterHandler);
     SetHeldInputWatcher(g_endWait ? WatchHeldInput : std::function<void(const HeldInput&)>());
