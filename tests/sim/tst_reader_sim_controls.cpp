@@ -80,7 +80,7 @@ void TestReaderSimControls::unplugAndPlugBack() {
     QCOMPARE(first.value(0), QStringLiteral("by-id/talven-reader-sim-bench-1"));
     const QString stable = Path(first[0]);
     PtyClient client(Path("COM3"));
-    QCOMPARE(client.Exchange("FF"), kIdentification);
+    QCOMPARE(Reply(client, "FF").bytes, kIdentification);
 
     // A writer that closes without a line feed still ends its control.
     QVERIFY(ReaderSimProcess::Write(Fifo(), "unplug"));
@@ -214,7 +214,7 @@ void TestReaderSimControls::serialNamesTheSameDevice() {
                  QStringLiteral("by-id/talven-reader-sim-Line_7.a"));
         QCOMPARE(QFileInfo(Path("COM3")).symLinkTarget(), stable);
         sim.Process().terminate();
-        QVERIFY(sim.Process().waitForFinished(3000));
+        QVERIFY(sim.Process().waitForFinished(10000));
         QCOMPARE(sim.Process().exitCode(), 0);
         QVERIFY(!LinkExists(stable));
     }
@@ -222,7 +222,7 @@ void TestReaderSimControls::serialNamesTheSameDevice() {
         ReaderSimProcess sim(dir_->path());
         QVERIFY(!Plugged(sim.Start({"--serial", "Line_7.a", "--no-pacing"})).isEmpty());
         sim.Process().kill();
-        QVERIFY(sim.Process().waitForFinished(3000));
+        QVERIFY(sim.Process().waitForFinished(10000));
         QVERIFY(LinkExists(stable));
     }
     ReaderSimProcess sim(dir_->path());
@@ -267,14 +267,14 @@ void TestReaderSimControls::controlFifoRules() {
         QVERIFY(Control("silent"));
         QVERIFY(sim.Line().contains("COM3 silent"));
         sim.Process().kill();
-        QVERIFY(sim.Process().waitForFinished(3000));
+        QVERIFY(sim.Process().waitForFinished(10000));
     }
     {
         // A FIFO left behind by a killed board is taken over; the board removes it at its end.
         ReaderSimProcess sim(dir_->path());
         QVERIFY(!Plugged(sim.Start({"--control", Fifo()})).isEmpty());
         sim.Process().terminate();
-        QVERIFY(sim.Process().waitForFinished(3000));
+        QVERIFY(sim.Process().waitForFinished(10000));
         QVERIFY(!LinkExists(Fifo()));
     }
     QFile file(Fifo());

@@ -262,7 +262,8 @@ void TestSimulatedBoard::serialNumber() {
     QVERIFY2(second.Plug(dir_->path(), 4, &error), qPrintable(error));
     QCOMPARE(second.StablePath(), stable);
     PtyClient client(Link(4));
-    QCOMPARE(client.Exchange("FF"), kIdentification);
+    QVERIFY(client.Write(PtyClient::Frame("FF")));
+    QCOMPARE(client.ReadCount(kIdentification.size()), kIdentification);
 
     SimulatedBoard unnamed({}, Quick(), "a/b");
     QVERIFY(!unnamed.Plug(dir_->path(), 5, &error));
