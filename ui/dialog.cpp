@@ -4,6 +4,7 @@
 #include "data_exchange.h"
 #include "handler_wait.h"
 #include "message_box.h"
+#include "ways_out.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
@@ -68,6 +70,9 @@ bool Dialog::Create(QWidget* parent) {
     for (const Route& route : m_pendingRoutes)
         Connect(route);
     m_pendingRoutes.clear();
+    for (auto& [id, active] : m_pendingWaysOut)
+        AddWayOutControl(Control(id), std::move(active));
+    m_pendingWaysOut.clear();
     OnInitDialog();
     return true;
 }
@@ -164,7 +169,24 @@ void Dialog::OnCancel() {
 }
 
 void Dialog::EndDialog(int result) {
+    done(result);
+}
+
+void Dialog::done(int result) {
+    if (!IsChild()) {
+        // A timer already due must not fire after the end, nor anything else of a page.
+        for (Dialog* page : findChildren<Dialog*>())
+            page->OnWindowEnded();
+        OnWindowEnded();
+    }
     QDialog::done(result);
+}
+
+void Dialog::OnWindowEnded() {
+    for (const auto& [id, qtId] : m_timers)
+        killTimer(qtId);
+    m_timers.clear();
+    m_timersDue.clear();
 }
 
 void Dialog::reject() {
@@ -290,12 +312,36 @@ void Dialog::OnSelChange(int id, std::function<void()> handler) {
         m_pendingRoutes.push_back(std::move(route));
 }
 
+void Dialog::MarkWayOut(int id, std::function<bool()> active) {
+    if (m_created)
+        AddWayOutControl(Control(id), std::move(active));
+    else
+        m_pendingWaysOut.emplace_back(id, std::move(active));
+}
+
 void Dialog::Connect(const Route& route) {
-    const std::function<void()> handler = route.handler;
+    QWidget* control = Control(route.id);
+    const auto handle = [this, control, handler = route.handler] { RunRoute(control, handler); };
     if (route.selectionChange) {
-        if (auto* combo = qobject_cast<QComboBox*>(Control(route.id)))
-            connect(combo, &QComboBox::activated, this, [handler] { handler(); });
-    } else if (auto* button = qobject_cast<QAbstractButton*>(Control(route.id))) {
-        connect(button, &QAbstractButton::clicked, this, [handler] { handler(); });
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            connect(combo, &QComboBox::activated, this, handle);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        connect(button, &QAbstractButton::clicked, this, handle);
     }
+}
+
+void Dialog::RunRoute(QWidget* control, const std::function<void()>& handler) {
+    if (!HandlerIsWaiting()) {
+        handler();
+        return;
+    }
+    // No handler of the tool runs inside another one's wait for the reader: a click that comes
+    // then without going through the window system's input (an accessibility action, say) takes
+    // effect once that handler is over, and ends its wait first when it is a way out.
+    if (IsActiveWayOut(control))
+        TakeWayOut();
+    AfterHandlerWait(this, [this, control = QPointer<QWidget>(control), handler] {
+        QMetaObject::invokeMethod(
+            this, [this, control, handler] { RunRoute(control, handler); }, Qt::QueuedConnection);
+    });
 }

@@ -27,11 +27,14 @@ private:
     QPointF m_global;
 };
 
-// A key as the operator presses it: the press and the release enter the window system's input
-// queue as OperatorClick's do (any thread) and reach whatever has the focus in the window when
-// the window thread next takes input. Shortcuts see them as they see a display's keys. A display
-// reports Shift+Tab as Qt::Key_Backtab with the Shift modifier.
-void QueueKeyPress(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+// A key pressed and released as the operator does it, into the window system's input queue for
+// window (the window that has the keyboard). Any thread, once QInputDevice::primaryKeyboard()
+// has been made on the window thread. A display reports Shift+Tab as Qt::Key_Backtab with the
+// Shift modifier.
+void QueueKeyPress(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The window manager asking a window to close: its close box, or Alt+F4. Any thread.
+void QueueCloseRequest(QWindow* window);
 
 // The window system telling a window that part of it is uncovered (a window over it went away),
 // so the window must draw that part again. Any thread.
