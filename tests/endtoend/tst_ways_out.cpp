@@ -396,7 +396,9 @@ void WaysOutTest::lateReplyIsNotTakenForTheNext() {
     SimulatedBoard& board = tool.AddBoard(3);
     tool.CreateMainWindow();
     BoardFaults late;
-    late.latencyMs = 700;
+    // Far beyond the read's 400 ms, and the wait below far beyond it: a busy machine can hold
+    // neither the read's end nor the late reply up long enough to mix them.
+    late.latencyMs = 1500;
     board.SetFaults(late);
     tool.Mark();
     QString reply;
@@ -404,7 +406,7 @@ void WaysOutTest::lateReplyIsNotTakenForTheNext() {
     QCOMPARE(ReadReply(reply, kReplyCapacity), 0);
     board.SetFaults({});
     // The late reply arrives meanwhile.
-    QTest::qWait(900);
+    QTest::qWait(2500);
     QCOMPARE(SendCommand(QStringLiteral("FF"), 0), 0);
     QVERIFY(ReadReply(reply, kReplyCapacity) > 0);
     QVERIFY(reply.contains(QStringLiteral("TRF79")));
