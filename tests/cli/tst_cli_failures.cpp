@@ -170,7 +170,7 @@ void CliFailuresTest::portHeldByAnother() {
     SimulatedBoard& board = cli.Board(3);
     board.ClearPayloads();
     const std::unique_ptr<QProcess> waiting = cli.Start({"raw", "0CFF"});
-    QVERIFY(board.WaitForPayloads(2, 10000));
+    QVERIFY(board.WaitForPayloads(2, 30000));
     SerialLine other;
     QVERIFY(!other.Open(cli.PortDir() + "/COM3"));
     QCOMPARE(other.LastOpenError(), SerialLine::OpenError::InUse);
@@ -179,7 +179,7 @@ void CliFailuresTest::portHeldByAnother() {
     QVERIFY(second.err.contains("COM3: port in use"));
     // However it ends, the port is free again.
     waiting->kill();
-    QVERIFY(waiting->waitForFinished(5000));
+    QVERIFY(waiting->waitForFinished(30000));
     QTRY_VERIFY(other.Open(cli.PortDir() + "/COM3"));
 }
 

@@ -48,11 +48,11 @@ void CliSearchTest::tagsEnterAndLeave() {
     const std::unique_ptr<QProcess> find = cli.Start(Words("find --ticks 3 --changes"));
     // The replies of a tick's last request are made as its frame arrives: from then on the field
     // may change for the next tick.
-    QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + kTickPayloads, 10000));
+    QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + kTickPayloads, 30000));
     board.ChangeField(ChangedField());
-    QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + 2 * kTickPayloads, 10000));
+    QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + 2 * kTickPayloads, 30000));
     board.ChangeField(DemoScenario());
-    QVERIFY(find->waitForFinished(10000));
+    QVERIFY(find->waitForFinished(30000));
     QCOMPARE(find->exitCode(), 0);
     QCOMPARE(WithoutTimes(QString::fromUtf8(find->readAllStandardOutput())),
              QStringLiteral("T 1 enter 15693 E004010012AB34C1\n"
@@ -84,12 +84,12 @@ void CliSearchTest::interrupted() {
     CliRunner cli;
     SimulatedBoard& board = cli.AddBoard(3, DemoScenario());
     const std::unique_ptr<QProcess> find = cli.Start(Words("--json find"));
-    QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + 2 * kTickPayloads + 2, 10000));
+    QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + 2 * kTickPayloads + 2, 30000));
     if (readerFallsSilent) {
         // A read now waits 41 s for a reply that never comes.
         board.SetFaults(BoardFaults{.silent = true});
         const int sent = int(board.Payloads().size());
-        QVERIFY(board.WaitForPayloads(sent + 1, 5000));
+        QVERIFY(board.WaitForPayloads(sent + 1, 30000));
         QTest::qWait(200);
     }
     QElapsedTimer timer;

@@ -23,7 +23,7 @@ QString ReaderSimProcess::Start(const QStringList& arguments) {
 }
 
 int ReaderSimProcess::ExitCode() {
-    if (IsRunning() && !process_.waitForFinished(10000)) {
+    if (IsRunning() && !process_.waitForFinished(30000)) {
         return -1;
     }
     return process_.exitCode();

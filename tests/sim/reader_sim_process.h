@@ -17,13 +17,14 @@ public:
     // Starts it with --port-dir and the arguments; the first line it prints, empty when none
     // came (it refused to start, for example).
     QString Start(const QStringList& arguments);
-    // The next line on stdout or stderr, empty when none comes within the time.
-    QString Line(int timeoutMs = 10000);
-    QString ErrorLine(int timeoutMs = 10000);
+    // The next line on stdout or stderr, empty when none comes within the time, which by
+    // default only a hang meets, also on a busy machine.
+    QString Line(int timeoutMs = 30000);
+    QString ErrorLine(int timeoutMs = 30000);
     // Writes the text to the FIFO as one writer that then closes; false when nobody reads it.
     static bool Write(const QString& fifo, const QByteArray& text);
 
-    // Its exit code once it has ended (waiting up to 10 s); -1 while it runs.
+    // Its exit code once it has ended (waiting up to 30 s); -1 while it runs.
     int ExitCode();
 
     QProcess& Process() { return process_; }

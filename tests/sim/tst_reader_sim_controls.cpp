@@ -214,7 +214,7 @@ void TestReaderSimControls::serialNamesTheSameDevice() {
                  QStringLiteral("by-id/talven-reader-sim-Line_7.a"));
         QCOMPARE(QFileInfo(Path("COM3")).symLinkTarget(), stable);
         sim.Process().terminate();
-        QVERIFY(sim.Process().waitForFinished(10000));
+        QVERIFY(sim.Process().waitForFinished(30000));
         QCOMPARE(sim.Process().exitCode(), 0);
         QVERIFY(!LinkExists(stable));
     }
@@ -222,7 +222,7 @@ void TestReaderSimControls::serialNamesTheSameDevice() {
         ReaderSimProcess sim(dir_->path());
         QVERIFY(!Plugged(sim.Start({"--serial", "Line_7.a", "--no-pacing"})).isEmpty());
         sim.Process().kill();
-        QVERIFY(sim.Process().waitForFinished(10000));
+        QVERIFY(sim.Process().waitForFinished(30000));
         QVERIFY(LinkExists(stable));
     }
     ReaderSimProcess sim(dir_->path());
@@ -267,14 +267,14 @@ void TestReaderSimControls::controlFifoRules() {
         QVERIFY(Control("silent"));
         QVERIFY(sim.Line().contains("COM3 silent"));
         sim.Process().kill();
-        QVERIFY(sim.Process().waitForFinished(10000));
+        QVERIFY(sim.Process().waitForFinished(30000));
     }
     {
         // A FIFO left behind by a killed board is taken over; the board removes it at its end.
         ReaderSimProcess sim(dir_->path());
         QVERIFY(!Plugged(sim.Start({"--control", Fifo()})).isEmpty());
         sim.Process().terminate();
-        QVERIFY(sim.Process().waitForFinished(10000));
+        QVERIFY(sim.Process().waitForFinished(30000));
         QVERIFY(!LinkExists(Fifo()));
     }
     QFile file(Fifo());

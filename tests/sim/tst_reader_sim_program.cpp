@@ -12,6 +12,9 @@ namespace {
 
 const QString kProgram = QStringLiteral(TALVEN_READER_SIM);
 const QString kScenarios = QStringLiteral(TALVEN_SIM_SCENARIOS);
+// Far beyond what the program takes to start, answer a signal or end, also under the sanitizers
+// on a busy machine; only a hang meets it.
+constexpr int kProcessWaitMs = 30000;
 
 bool LinkExists(const QString& path) {
     struct stat info {};
@@ -40,7 +43,7 @@ void TestReaderSimProgram::runsDemoUntilTerminated() {
     sim.setProcessEnvironment(environment);
     sim.start(kProgram, {"--com", "7", "--scenario", kScenarios + "/demo.json", "--no-pacing"});
     QVERIFY(sim.waitForStarted());
-    QVERIFY(sim.waitForReadyRead(3000));
+    QVERIFY(sim.waitForReadyRead(kProcessWaitMs));
     const QString line = QString::fromLocal8Bit(sim.readLine()).trimmed();
     const QRegularExpression expected(
         QStringLiteral("^talven-reader-sim: COM7 -> (by-id/talven-reader-sim-\\d+-\\d+) -> "
@@ -64,7 +67,7 @@ void TestReaderSimProgram::runsDemoUntilTerminated() {
     }
 
     ::kill(pid_t(sim.processId()), SIGTERM);
-    QVERIFY(sim.waitForFinished(3000));
+    QVERIFY(sim.waitForFinished(kProcessWaitMs));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(!LinkExists(link));
@@ -78,13 +81,13 @@ void TestReaderSimProgram::relativePortDirectory() {
     QProcess sim;
     sim.setWorkingDirectory(dir.path());
     sim.start(kProgram, {"--port-dir", "ports", "--serial", "rel"});
-    QVERIFY(sim.waitForReadyRead(3000));
+    QVERIFY(sim.waitForReadyRead(kProcessWaitMs));
     const QString line = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QVERIFY2(line.startsWith("talven-reader-sim: COM3 -> by-id/talven-reader-sim-rel -> /dev/pts/"),
              qPrintable(line));
     QVERIFY2(line.endsWith(" in " + QDir(dir.path()).canonicalPath() + "/ports"), qPrintable(line));
     sim.terminate();
-    QVERIFY(sim.waitForFinished(3000));
+    QVERIFY(sim.waitForFinished(kProcessWaitMs));
 }
 
 // SIGHUP reads the scenario file again: the tags of the new field answer, the others are gone.
@@ -94,7 +97,7 @@ void TestReaderSimProgram::fieldChangesOnHangUp() {
     QVERIFY(QFile::copy(kScenarios + "/demo.json", scenario));
     QProcess sim;
     sim.start(kProgram, {"--port-dir", dir.path(), "--scenario", scenario, "--no-pacing"});
-    QVERIFY(sim.waitForReadyRead(3000));
+    QVERIFY(sim.waitForReadyRead(kProcessWaitMs));
     sim.readLine();
     PtyClient client(dir.filePath(QStringLiteral("COM3")));
     client.Write(PtyClient::Frame("0CFF"));
@@ -105,7 +108,7 @@ void TestReaderSimProgram::fieldChangesOnHangUp() {
     file.write(R"({"iso15693": [{"uid": "E0040100AABBCC02", "signal": "2B"}]})");
     file.close();
     ::kill(pid_t(sim.processId()), SIGHUP);
-    QVERIFY(sim.waitForReadyRead(3000));
+    QVERIFY(sim.waitForReadyRead(kProcessWaitMs));
     QCOMPARE(QString::fromLocal8Bit(sim.readLine()).trimmed(),
              QStringLiteral("talven-reader-sim: field changed: 1 ISO 15693, 0 ISO 14443A, 0 ISO "
                             "14443B"));
@@ -117,11 +120,11 @@ void TestReaderSimProgram::fieldChangesOnHangUp() {
     QVERIFY(QFile::remove(scenario));
     ::kill(pid_t(sim.processId()), SIGHUP);
     sim.setReadChannel(QProcess::StandardError);
-    QVERIFY(sim.waitForReadyRead(3000));
+    QVERIFY(sim.waitForReadyRead(kProcessWaitMs));
     QVERIFY(sim.readAllStandardError().contains("field unchanged"));
     QVERIFY(client.Exchange("14060100").contains("[02CCBBAA000104E0,2B]"));
     sim.terminate();
-    QVERIFY(sim.waitForFinished(3000));
+    QVERIFY(sim.waitForFinished(kProcessWaitMs));
     QCOMPARE(sim.exitCode(), 0);
 }
 
@@ -162,7 +165,7 @@ void TestReaderSimProgram::badArguments() {
     environment.remove(QStringLiteral("TALVEN_PORT_DIR"));
     sim.setProcessEnvironment(environment);
     sim.start(kProgram, arguments);
-    QVERIFY(sim.waitForFinished(3000));
+    QVERIFY(sim.waitForFinished(kProcessWaitMs));
     QCOMPARE(sim.exitCode(), 2);
     const QString error = QString::fromLocal8Bit(sim.readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
@@ -171,7 +174,7 @@ void TestReaderSimProgram::badArguments() {
 void TestReaderSimProgram::help() {
     QProcess sim;
     sim.start(kProgram, {"--help"});
-    QVERIFY(sim.waitForFinished(3000));
+    QVERIFY(sim.waitForFinished(kProcessWaitMs));
     QCOMPARE(sim.exitCode(), 0);
     const QString text = QString::fromLocal8Bit(sim.readAllStandardOutput());
     for (const char* needed : {"TRF7960", "TALVEN_PORT_DIR", "--scenario", "iso15693",
