@@ -2,6 +2,7 @@
 
 #include "line_error_counters.h"
 #include "wait_abort.h"
+#include "wait_abort_posix.h"
 
 #include <algorithm>
 #include <cerrno>

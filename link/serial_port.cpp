@@ -82,9 +82,9 @@ void ClosePort() {
 
 void BindFoundPort(const QString& name) {
     const std::optional<int> number = PortNumberOf(name);
-    const std::optional<std::uint64_t> device = g_portHandle.DeviceNumber();
+    const std::optional<DeviceIdentity> device = IdentifyLineDevice(g_portHandle);
     if (number && device)
-        BindPort(*number, IdentifyDevice(g_portHandle.Path(), *device));
+        BindPort(*number, *device);
 }
 
 void ForgetFoundPort(const QString& name) {

@@ -92,3 +92,10 @@ DeviceIdentity IdentifyDevice(const QString& path, std::uint64_t deviceNumber) {
         identity.stableName = SerialByIdLinkTo(deviceNumber);
     return identity;
 }
+
+std::optional<DeviceIdentity> IdentifyLineDevice(const SerialLine& line) {
+    const std::optional<std::uint64_t> device = line.DeviceNumber();
+    if (!device)
+        return std::nullopt;
+    return IdentifyDevice(line.Path(), *device);
+}
