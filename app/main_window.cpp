@@ -6,6 +6,7 @@
 #include "link/reader_discovery.h"
 #include "link/reader_switches.h"
 #include "link/serial_port.h"
+#include "link/wait_abort.h"
 #include "log/log_box_text.h"
 #include "log/log_file.h"
 #include "log/log_line_format.h"
@@ -13,6 +14,7 @@
 #include "string_resources.h"
 #include "ui/handler_wait.h"
 #include "ui/message_box.h"
+#include "ui/ways_out.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -27,11 +29,21 @@ MainWindow::MainWindow() : Dialog(kMainWindowTemplate), m_pageTabs(*this), m_ico
     OnClicked(IDC_ENABLE_TRF, [this] { OnEnableTrf(); });
     // While an exchange waits for the reader, the windows keep drawing.
     SetBlockingCallRunner(&WaitWithWindowsDrawn);
+    // Exit, and every way the window ends, end a wait for the reader at once: the read returns as
+    // timed out and the handler starts no further exchange; the click or key then takes effect.
+    // A waiting thread that cannot be woken early leaves only the time-outs.
+    if (EnableWaitAbort())
+        SetWayOutActions(&RequestWaitAbort, &ClearWaitAbort);
+    MarkWayOut(IDC_EXIT, [] { return true; });
+    AddWayOutWindow(this);
+    SetFoundDeviceLostHandler([this](const QString&) { OfferPortSelection(); });
 }
 
 MainWindow::~MainWindow() {
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+    SetFoundDeviceLostHandler({});
+    SetWayOutActions({}, {});
     SetBlockingCallRunner(nullptr);
 }
 
@@ -67,12 +79,22 @@ bool MainWindow::OnInitDialog() {
     if (FindReaderPort() == 0) {
         ShowMessageBox(this, QStringLiteral("Port not found! Please select port manually."),
                        QStringLiteral("Error"));
-        GetDlgItem(IDC_PORT_EDIT).EnableWindow(true);
-        GetDlgItem(IDC_SELECT_PORT).EnableWindow(true);
-        m_portEdit.LimitText(5);
+        OfferPortSelection();
     }
     UpdateData(false);
     return true;
+}
+
+void MainWindow::OfferPortSelection() {
+    GetDlgItem(IDC_PORT_EDIT).EnableWindow(true);
+    GetDlgItem(IDC_SELECT_PORT).EnableWindow(true);
+    m_portEdit.LimitText(5);
+}
+
+void MainWindow::OnWindowEnded() {
+    Dialog::OnWindowEnded();
+    // The port goes back to the system with the window, not some time later with the process.
+    ClosePort();
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {

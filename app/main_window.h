@@ -39,11 +39,15 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnWindowEnded() override;
     void DoDataExchange(DataExchange& dx) override;
     QWidget* CreateCustomControl(const ControlSpec& spec) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The port's device was found once and is gone: the operator may select the port again.
+    void OfferPortSelection();
+
     ButtonControl m_enableTrfBox;
     EditControl m_logEdit;
     EditControl m_portEdit;

@@ -19,6 +19,14 @@ constexpr int kIndicatorFrameCount = 5;
 TagFinderPage::TagFinderPage() : Dialog(kTagFinderPageTemplate) {
     OnClicked(IDC_RUN_STOP, [this] { OnRunStop(); });
     OnClicked(IDC_SELECT_ALL, [this] { OnSelectAll(); });
+    // Stop ends a tick's wait for a reader that does not answer; the search stops after it.
+    MarkWayOut(IDC_RUN_STOP, [] { return TagSearchRunning(); });
+}
+
+void TagFinderPage::OnWindowEnded() {
+    // No tick may follow the handler that ended the window.
+    Dialog::OnWindowEnded();
+    StopTagSearch();
 }
 
 void TagFinderPage::DoDataExchange(DataExchange& dx) {

@@ -23,6 +23,7 @@ public:
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
+    void OnWindowEnded() override;
 
 private:
     void Tick();

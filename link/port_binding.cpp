@@ -34,6 +34,11 @@ void BindPort(int number, const DeviceIdentity& device) {
     Bindings()[number] = device;
 }
 
+bool IsPortBound(const QString& portName) {
+    const std::optional<int> number = PortNumberOf(portName);
+    return number && Bindings().count(*number) != 0;
+}
+
 void UnbindPort(int number) {
     Bindings().erase(number);
 }

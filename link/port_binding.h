@@ -20,5 +20,7 @@ struct PortTarget {
 std::optional<PortTarget> PortTargetOf(const QString& portName);
 
 void BindPort(int number, const DeviceIdentity& device);
+// Whether the port name's number is bound to a device found on it.
+bool IsPortBound(const QString& portName);
 void UnbindPort(int number);
 void UnbindAllPorts();

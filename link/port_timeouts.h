@@ -4,12 +4,15 @@
 // when readInterval passes after a byte without another one, or when
 // readMultiplier x requested bytes + readConstant have passed since it began. A write must end
 // within writeMultiplier x bytes + writeConstant. A zero pair means no total time-out.
+// readFirstByte, when not 0, also ends a read that has received nothing once that long has passed:
+// a wait for a silent reader bounded without cutting a reply short once it flows.
 struct PortTimeouts {
     int readInterval = 0;
     int readMultiplier = 0;
     int readConstant = 0;
     int writeMultiplier = 0;
     int writeConstant = 0;
+    int readFirstByte = 0;
 };
 
 // For commands: a reply ends 100 ms after the reader stops sending; a silent reader costs

@@ -1,6 +1,7 @@
 #include "reader_link.h"
 
 #include "blocking_call.h"
+#include "exchange_run.h"
 #include "host_frame.h"
 #include "log/traffic_log.h"
 #include "reader_commands.h"
@@ -14,10 +15,16 @@ int g_tagSearchRunning = 0;
 namespace {
 
 const QString kReadTimeout = QStringLiteral("*** Read TIMEOUT ***");
+const QString kWriteFailed = QStringLiteral("*** Write to port failed ***");
+const QString kLateReply = QStringLiteral("<-- (late) ");
+
+// A late reply still arriving is read off until the line has been quiet this long: longer than
+// the pauses a USB serial adapter makes within a reply.
+constexpr int kLateReplyQuietMs = 100;
 
 // Why the last SendCommand sent nothing. The read that follows a refused command has no reply
-// to wait for.
-enum class Refusal { None, Refused, NoPort };
+// to wait for; after a run has ended, neither the command nor its read leave a trace.
+enum class Refusal { None, Refused, NoPort, RunEnded };
 Refusal g_lastRefusal = Refusal::None;
 
 int Refuse(Refusal why) {
@@ -25,9 +32,35 @@ int Refuse(Refusal why) {
     return 1;
 }
 
+// The text of received bytes: up to the first zero byte, one character per byte.
+QString ReplyText(const QByteArray& bytes, long received) {
+    const qsizetype zero = bytes.left(received).indexOf('\0');
+    return QString::fromLatin1(bytes.constData(), zero < 0 ? received : zero);
+}
+
+// Bytes waiting before a frame goes out belong to no command of this one's: a reply that came
+// after its read had ended, or one left in the line before the port was opened. They are logged
+// as late, never taken for the reply to the new frame.
+void ReadOffLateReply(SerialLine& port) {
+    QByteArray bytes(kReplyCapacity, '\0');
+    // Nearly always nothing waits, and looking costs no hand-over to the waiting thread.
+    long received = port.ReadWaiting(bytes.data(), bytes.size(), 0);
+    if (received <= 0)
+        return;
+    const long rest = RunBlockingCall([&port, &bytes, received] {
+        return port.ReadWaiting(bytes.data() + received, bytes.size() - received,
+                                kLateReplyQuietMs);
+    });
+    if (rest > 0)
+        received += rest;
+    Log(kLateReply + ReplyText(bytes, received));
+}
+
 } // namespace
 
 int SendCommand(const QString& command, int closeAfterWrite) {
+    if (ExchangeRunEnd() != RunEnd::None)
+        return Refuse(Refusal::RunEnded);
     const QByteArray payload = PayloadBytes(command);
     if (topEnableTRF == 0 && payload != kDisableTrf) {
         ReportError(QString::fromLatin1(kEnableTrfFirst));
@@ -44,6 +77,7 @@ int SendCommand(const QString& command, int closeAfterWrite) {
     if (!port)
         return Refuse(Refusal::NoPort);
     g_lastRefusal = Refusal::None;
+    ReadOffLateReply(*port);
     // A frame nearly always fits the driver's buffer at once; only the rest of one that does not
     // has to wait for the line.
     long written = port->WriteWithoutWaiting(frame.constData(), frame.size());
@@ -55,8 +89,11 @@ int SendCommand(const QString& command, int closeAfterWrite) {
         if (rest > 0)
             written += rest;
     }
-    if (written != frame.size())
-        Log(QStringLiteral("*** Write to port failed ***"));
+    if (written != frame.size()) {
+        Log(kWriteFailed);
+        if (!WaitAbortRequested())
+            NoteReaderFailure(RunEnd::PortFailed, QStringLiteral("Write to port failed"));
+    }
     if (closeAfterWrite == 1)
         ClosePort();
     return 0;
@@ -64,6 +101,8 @@ int SendCommand(const QString& command, int closeAfterWrite) {
 
 int ReadReply(QString& reply, int maxBytes) {
     const Refusal refusal = std::exchange(g_lastRefusal, Refusal::None);
+    if (refusal == Refusal::RunEnded)
+        return 0;
     if (refusal == Refusal::Refused) {
         // Nothing went out, so nothing can come back: end at once, with the usual line.
         reply.clear();
@@ -84,12 +123,15 @@ int ReadReply(QString& reply, int maxBytes) {
         RunBlockingCall([port, &bytes] { return port->Read(bytes.data(), bytes.size()); });
     QString text;
     if (received <= 0) {
-        received = 0;
         Log(kReadTimeout);
+        // A wait ended on request is nobody's failure.
+        if (!WaitAbortRequested())
+            NoteReaderFailure(received < 0 ? RunEnd::PortFailed : RunEnd::NoReply,
+                              received < 0 ? QStringLiteral("Read from port failed") : QString());
+        received = 0;
     } else {
         // The text ends at a zero byte; the count still holds every byte received.
-        const qsizetype zero = bytes.left(received).indexOf('\0');
-        text = QString::fromLatin1(bytes.constData(), zero < 0 ? received : zero);
+        text = ReplyText(bytes, received);
         Log(QStringLiteral("<-- ") + text);
     }
     reply = text.left(qMax(maxBytes - 1, 0));

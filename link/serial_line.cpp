@@ -132,7 +132,6 @@ bool SerialLine::Open(const QString& devicePath, std::optional<std::uint64_t> re
         return RefuseOpen(refusal, number);
     }
     ioctl(fd, TIOCEXCL);
-    tcflush(fd, TCIFLUSH);
     m_fd = fd;
     m_path = devicePath;
     m_lineError = false;
@@ -259,36 +258,64 @@ long SerialLine::WriteWithoutWaiting(const char* data, long size) {
     }
 }
 
+// When a read ends: at firstByte when nothing has come by then, at its total time, and after a
+// pause of interval following a byte. Each is optional.
+struct SerialLine::ReadLimits {
+    std::optional<Clock::time_point> firstByte;
+    std::optional<Clock::time_point> total;
+    std::optional<Clock::duration> interval;
+};
+
 long SerialLine::Read(char* buffer, long size) {
+    const auto start = Clock::now();
+    ReadLimits limits;
+    if (m_timeouts.readMultiplier != 0 || m_timeouts.readConstant != 0)
+        limits.total = start + std::chrono::milliseconds(
+                                   static_cast<long long>(m_timeouts.readMultiplier) * size +
+                                   m_timeouts.readConstant);
+    if (m_timeouts.readFirstByte > 0)
+        limits.firstByte = start + std::chrono::milliseconds(m_timeouts.readFirstByte);
+    if (m_timeouts.readInterval > 0)
+        limits.interval = std::chrono::milliseconds(m_timeouts.readInterval);
+    return ReadWithin(buffer, size, limits);
+}
+
+long SerialLine::ReadWaiting(char* buffer, long size, int quietMs) {
+    ReadLimits limits;
+    limits.firstByte = Clock::now();
+    limits.interval = std::chrono::milliseconds(std::max(quietMs, 0));
+    return ReadWithin(buffer, size, limits);
+}
+
+long SerialLine::ReadWithin(char* buffer, long size, const ReadLimits& limits) {
     if (m_fd < 0 || m_lineError)
         return -1;
-    const auto start = Clock::now();
-    const bool totalLimit = m_timeouts.readMultiplier != 0 || m_timeouts.readConstant != 0;
-    const auto totalDeadline =
-        start + std::chrono::milliseconds(static_cast<long long>(m_timeouts.readMultiplier) * size +
-                                          m_timeouts.readConstant);
-    const auto interval = std::chrono::milliseconds(m_timeouts.readInterval);
     long received = 0;
     Clock::time_point lastByte;
     while (received < size && !WaitAbortRequested()) {
-        bool limited = totalLimit;
-        Clock::time_point deadline = totalDeadline;
-        if (received > 0 && m_timeouts.readInterval > 0) {
-            deadline = limited ? std::min(deadline, lastByte + interval) : lastByte + interval;
-            limited = true;
-        }
-        if (limited && Clock::now() >= deadline)
-            break;
+        std::optional<Clock::time_point> deadline = limits.total;
+        const auto earliest = [&deadline](Clock::time_point limit) {
+            deadline = deadline ? std::min(*deadline, limit) : limit;
+        };
+        if (received == 0 && limits.firstByte)
+            earliest(*limits.firstByte);
+        if (received > 0 && limits.interval)
+            earliest(lastByte + *limits.interval);
+        // The line is looked at once even when the deadline has passed, so that what is already
+        // waiting is never missed.
         pollfd waiting{m_fd, POLLIN, 0};
-        const timespec wait = Until(deadline);
-        const int ready = WaitForLine(waiting, limited ? &wait : nullptr);
+        const timespec wait = deadline ? Until(*deadline) : timespec{};
+        const int ready = WaitForLine(waiting, deadline ? &wait : nullptr);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return Fail(received);
         }
-        if (ready == 0)
+        if (ready == 0) {
+            if (deadline && Clock::now() >= *deadline)
+                break;
             continue;
+        }
         const ssize_t count = ::read(m_fd, buffer + received, size - received);
         if (count > 0) {
             lastByte = Clock::now();

@@ -28,7 +28,8 @@ public:
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
-    // Opens a terminal device for exclusive use and discards input waiting in it. Fails for
+    // Opens a terminal device for exclusive use. Input already waiting in it (a reply that came
+    // after an earlier read had ended) stays there for ReadWaiting. Fails for
     // anything that is not a terminal character device, for a line in use elsewhere, and, when
     // a device number is required, for any other device (which is then left untouched).
     bool Open(const QString& devicePath, std::optional<std::uint64_t> requiredDevice = {});
@@ -55,8 +56,16 @@ public:
     // Once an abort of waits is requested (wait_abort.h), a read returns at once with what has
     // arrived, as at a time-out, and a write writes nothing more.
     long Read(char* buffer, long size);
+    // Reads what is already waiting in the line, without waiting for a first byte: 0 at once when
+    // nothing waits. Once something was waiting, reads on until quietMs pass without a byte (the
+    // rest of a late reply still arriving) or size bytes have come; with quietMs 0 it takes only
+    // what is there now. -1 when the read failed. Ends at once on an abort of waits.
+    long ReadWaiting(char* buffer, long size, int quietMs);
 
 private:
+    struct ReadLimits;
+    long ReadWithin(char* buffer, long size, const ReadLimits& limits);
+
     bool RefuseOpen(OpenError error, int number = 0);
     long Fail(long done);
     long FailOnLineError();

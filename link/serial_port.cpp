@@ -1,9 +1,12 @@
 #include "serial_port.h"
 
 #include "device_identity.h"
+#include "exchange_run.h"
 #include "log/traffic_log.h"
 #include "port_binding.h"
 #include "port_names.h"
+
+#include <utility>
 
 QString g_portName = QStringLiteral("COM1");
 SerialLine g_portHandle;
@@ -16,6 +19,13 @@ namespace {
 
 SerialLine::OpenError g_lastOpenError = SerialLine::OpenError::None;
 int g_lastOpenErrno = 0;
+std::function<void(const QString&)> g_foundDeviceLost;
+
+// Reported to the operator, and the end of the run where a failing port ends it.
+void ReportPortFailure(const QString& text) {
+    ReportError(text);
+    NoteReaderFailure(RunEnd::PortFailed, text);
+}
 
 // A name that leads nowhere, and a bound port whose device is gone, fail the same way as a
 // device that is missing.
@@ -39,12 +49,15 @@ SerialLine* OpenPort() {
     if (g_portOpen == 1)
         return &g_portHandle;
     if (g_portName.size() < 3) {
-        ReportError(QString::fromLatin1(kSelectSerialPort));
+        ReportPortFailure(QString::fromLatin1(kSelectSerialPort));
         return nullptr;
     }
     Log(g_portName);
     if (!OpenLine(g_portName)) {
-        ReportError(QString::fromLatin1(kFailedToOpenPort) + g_portName);
+        ReportPortFailure(QString::fromLatin1(kFailedToOpenPort) + g_portName);
+        if (g_lastOpenError == SerialLine::OpenError::NoDevice && IsPortBound(g_portName) &&
+            g_foundDeviceLost)
+            g_foundDeviceLost(g_portName);
         return nullptr;
     }
     g_portHandle.ApplyLineSettings();
@@ -90,4 +103,8 @@ void BindFoundPort(const QString& name) {
 void ForgetFoundPort(const QString& name) {
     if (const std::optional<int> number = PortNumberOf(name))
         UnbindPort(*number);
+}
+
+void SetFoundDeviceLostHandler(std::function<void(const QString&)> handler) {
+    g_foundDeviceLost = std::move(handler);
 }

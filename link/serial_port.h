@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What OpenPort reports when it cannot open the port; the second is followed by the port's name.
 inline constexpr char kSelectSerialPort[] = "Select serial port";
 inline constexpr char kFailedToOpenPort[] = "Failed to open port ";
@@ -38,3 +40,8 @@ void ClosePort();
 void BindFoundPort(const QString& name);
 // Lets the port number of name lead where the name leads again, for a new search.
 void ForgetFoundPort(const QString& name);
+
+// Told when OpenPort fails on a port bound to the device found on it because that device is gone
+// or the name now leads to another one: only a new selection of the port can help then. The
+// window enables its port entry. Null: nobody is told.
+void SetFoundDeviceLostHandler(std::function<void(const QString& portName)> handler);

@@ -9,12 +9,16 @@ std::unique_ptr<std::ofstream> g_logFile;
 int g_logFileOpen = 0;
 
 bool OpenLogFile() {
-    if (!g_logFile)
+    // The run's first line starts the file afresh. A line after the close line belongs to the
+    // same run: it is added to the end, never a reason to empty what the run has written.
+    const bool firstOfRun = !g_logFile;
+    if (firstOfRun)
         g_logFile = std::make_unique<std::ofstream>();
     if (g_logFileOpen == 0) {
         // Binary, so the CR LF line ends are written exactly as composed.
         g_logFile->open(g_logFilePath.toLocal8Bit().constData(),
-                        std::ios::out | std::ios::trunc | std::ios::binary);
+                        std::ios::out | std::ios::binary |
+                            (firstOfRun ? std::ios::trunc : std::ios::app));
         g_logFileOpen = 1;
     }
     return g_logFile->is_open();

@@ -18,13 +18,13 @@ extern std::unique_ptr<std::ofstream> g_logFile;
 // 1 once the file has been opened (also when the open failed), 0 again after "-99" closed it.
 extern int g_logFileOpen;
 
-// Opens the log file at g_logFilePath when it is not open, emptying it, as the first line of the
-// run does. Returns whether the file is open, so a program can refuse a path it cannot write
-// before anything happens.
+// Opens the log file at g_logFilePath when it is not open: emptying it for the first line of the
+// run, appending to it after the close line. Returns whether the file is open, so a program can
+// refuse a path it cannot write before anything happens.
 bool OpenLogFile();
 
-// Opens the log file at g_logFilePath when it is not open (emptying it, so every run
-// starts it afresh), then either closes it for "-99" and returns false, or writes the line with
-// the time stamp of the given time, flushes it, gives the stamp and returns true. A file that
-// could not be opened drops the line silently.
+// Opens the log file at g_logFilePath when it is not open (emptying it at the run's first line, so
+// every run starts it afresh), then either closes it for "-99" and returns false, or writes the
+// line with the time stamp of the given time, flushes it, gives the stamp and returns true. A file
+// that could not be opened drops the line silently.
 bool WriteLogFileLine(const QString& text, const QTime& time, QString* stamp);

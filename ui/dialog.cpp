@@ -4,6 +4,7 @@
 #include "data_exchange.h"
 #include "handler_wait.h"
 #include "message_box.h"
+#include "ways_out.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -68,6 +69,9 @@ bool Dialog::Create(QWidget* parent) {
     for (const Route& route : m_pendingRoutes)
         Connect(route);
     m_pendingRoutes.clear();
+    for (auto& [id, active] : m_pendingWaysOut)
+        AddWayOutControl(Control(id), std::move(active));
+    m_pendingWaysOut.clear();
     OnInitDialog();
     return true;
 }
@@ -164,7 +168,24 @@ void Dialog::OnCancel() {
 }
 
 void Dialog::EndDialog(int result) {
+    done(result);
+}
+
+void Dialog::done(int result) {
+    if (!IsChild()) {
+        // A timer already due must not fire after the end, nor anything else of a page.
+        for (Dialog* page : findChildren<Dialog*>())
+            page->OnWindowEnded();
+        OnWindowEnded();
+    }
     QDialog::done(result);
+}
+
+void Dialog::OnWindowEnded() {
+    for (const auto& [id, qtId] : m_timers)
+        killTimer(qtId);
+    m_timers.clear();
+    m_timersDue.clear();
 }
 
 void Dialog::reject() {
@@ -288,6 +309,13 @@ void Dialog::OnSelChange(int id, std::function<void()> handler) {
         Connect(route);
     else
         m_pendingRoutes.push_back(std::move(route));
+}
+
+void Dialog::MarkWayOut(int id, std::function<bool()> active) {
+    if (m_created)
+        AddWayOutControl(Control(id), std::move(active));
+    else
+        m_pendingWaysOut.emplace_back(id, std::move(active));
 }
 
 void Dialog::Connect(const Route& route) {

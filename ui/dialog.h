@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 class DataExchange;
@@ -56,6 +57,9 @@ public:
     // Timer events arrive here with the id given to SetTimer.
     virtual void OnTimer(int id);
 
+    // Ends the window's run (a modal one returns from DoModal). Every page in it is told first.
+    void done(int result) override;
+
 protected:
     virtual bool OnInitDialog();
     virtual void OnOK();
@@ -63,12 +67,18 @@ protected:
     virtual void DoDataExchange(DataExchange& dx);
     // Supplies the widget of a control the template cannot build itself (the tab strip).
     virtual QWidget* CreateCustomControl(const ControlSpec& spec);
+    // The window this dialog is, or sits in, has ended: nothing of it may run any more. Stops the
+    // dialog's timers; a page that keeps more going ends it here.
+    virtual void OnWindowEnded();
 
     void EndDialog(int result);
     // Routes a control's clicks or selection changes to a handler. May be called before the
     // window is built: the routes are connected when the controls exist.
     void OnClicked(int id, std::function<void()> handler);
     void OnSelChange(int id, std::function<void()> handler);
+    // A click on the control ends a wait for the reader at once while active() holds, before it
+    // takes effect as usual (ways_out.h). May be called before the window is built.
+    void MarkWayOut(int id, std::function<bool()> active);
 
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -99,4 +109,5 @@ private:
     std::set<int> m_timersDue;   // fell due, not yet fired
     bool m_deliveringTimer = false;
     std::vector<Route> m_pendingRoutes;
+    std::vector<std::pair<int, std::function<bool()>>> m_pendingWaysOut;
 };

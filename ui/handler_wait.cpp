@@ -1,6 +1,7 @@
 #include "handler_wait.h"
 
 #include "busy_cursor.h"
+#include "input_hold.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -122,10 +123,12 @@ long WaitWithWindowsDrawn(const std::function<long()>& call) {
         done = true;
         dispatcher->wakeUp();
     });
-    // Paint, expose, window-manager and accessibility requests are served; input stays queued.
+    // Paint, expose, window-manager and accessibility requests are served; input is held, and
+    // handed on in its order once the wait is over.
+    StartHoldingInput();
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    StopHoldingInput();
     g_waiting = false;
     if (!cursorWasUp)
         TakeBusyCursorDownAfterHandler();

@@ -147,16 +147,19 @@ void WindowTest::endingTheRun() {
     QCOMPARE(window.result(), result);
     QCOMPARE(tool.LogFileBytes(), before);
     QCOMPARE(g_logFileOpen, closesLog ? 0 : 1);
-    // The serial port is left as it is; it goes with the process.
-    QCOMPARE(g_portOpen, withBoard ? 1 : 0);
+    // The port goes back with the window, free for another program at once.
+    QCOMPARE(g_portOpen, 0);
+    if (withBoard) {
+        SerialLine other;
+        QVERIFY(other.Open(tool.Board(3).SlavePath()));
+    }
 
-    // A line after a closed log starts the file afresh; an open one takes it at its end.
+    // A line after the end, closed log or not, takes the file at its end: the run's lines stay.
     Log(QStringLiteral("after the end"));
     const QStringList texts = tool.LogFileTexts();
     QCOMPARE(texts.last(), QStringLiteral("after the end"));
-    QCOMPARE(texts.size(), closesLog ? 1 : linesBefore + 1);
-    if (!closesLog)
-        QVERIFY(tool.LogFileBytes().startsWith(before));
+    QCOMPARE(texts.size(), linesBefore + 1);
+    QVERIFY(tool.LogFileBytes().startsWith(before));
 }
 
 void WindowTest::pagesAreChildrenOfTheStrip() {

@@ -84,7 +84,7 @@ private slots:
     void switchingToIso15693PageKeepsSearching();
     void linkFailureShownOncePerRun_data();
     void linkFailureShownOncePerRun();
-    void stopDuringFirstTickEndsAfterIt();
+    void stopDuringATickCutsItShort();
     void searchLeavesIso15693PageReady();
     void silentBoardShowsNothingFound();
 };
@@ -406,9 +406,9 @@ void TagFinderPageTest::linkFailureShownOncePerRun() {
     QCOMPARE(operatorAtBoxes.answered, QStringList({error, error}));
 }
 
-// A click made while a tick waits for the reader is handled when that tick ends, before any
-// further tick.
-void TagFinderPageTest::stopDuringFirstTickEndsAfterIt() {
+// Stop clicked while a tick waits for the reader ends that wait at once: the read counts as timed
+// out, the tick sends nothing more, and the search stops before any further tick.
+void TagFinderPageTest::stopDuringATickCutsItShort() {
     ToolFixture tool;
     BoardFaults slow;
     slow.latencyMs = 150;
@@ -421,7 +421,8 @@ void TagFinderPageTest::stopDuringFirstTickEndsAfterIt() {
 
     runStop.Queue();
     QVERIFY(RunEventLoopUntil([] { return g_tagSearchRunning == 1; }, kTickWaitMs));
-    // The operator changes their mind while the first tick waits for its first reply.
+    tool.Mark();
+    // The operator changes their mind while the first tick waits for its second reply.
     std::atomic<bool> clicked{false};
     std::thread operatorHand([&] {
         if (board.WaitForPayloads(2, kTickWaitMs))
@@ -432,8 +433,10 @@ void TagFinderPageTest::stopDuringFirstTickEndsAfterIt() {
     operatorHand.join();
     QCOMPARE(ControlText(page, IDC_RUN_STOP), QStringLiteral("Run"));
     RunEventLoopUntil([] { return false; }, 3 * TagFinderPage::kSearchPeriodMs);
-    QCOMPARE(board.Payloads(), OneTickPayloads());
-    QCOMPARE(SentPayloads(tool.LogFileTexts()).mid(1), OneTickPayloads());
+    QCOMPARE(board.Payloads(), OneTickPayloads().mid(0, 2));
+    const QStringList texts = tool.TextsSinceMark();
+    QCOMPARE(SentPayloads(texts), OneTickPayloads().mid(0, 2));
+    QCOMPARE(texts.last(), QStringLiteral("*** Read TIMEOUT ***"));
 }
 
 void TagFinderPageTest::searchLeavesIso15693PageReady() {

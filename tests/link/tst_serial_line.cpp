@@ -71,7 +71,7 @@ class SerialLineTest : public QObject {
 private slots:
     void opensOnlyTerminals();
     void secondOpenIsRefused();
-    void openDiscardsWaitingInput();
+    void waitingInputIsKeptForReadWaiting();
     void readEndsWhenAllBytesArrived();
     void readEndsAtIntervalAfterBytes();
     void readEndsAtTotalWhenSilent();
@@ -116,16 +116,21 @@ void SerialLineTest::secondOpenIsRefused() {
     QVERIFY(second.Open(far.SlavePath()));
 }
 
-void SerialLineTest::openDiscardsWaitingInput() {
+void SerialLineTest::waitingInputIsKeptForReadWaiting() {
     FarEnd far;
     far.Send("stale");
     SerialLine line;
     QVERIFY(line.Open(far.SlavePath()));
     line.ApplyLineSettings();
     line.SetTimeouts(ReadTimeouts(20, 0, 100));
-    far.Send("fresh");
     char buffer[64];
-    const long count = line.Read(buffer, sizeof buffer);
+    // What was there before the open is read off, not lost; after it nothing waits, and the look
+    // does not wait for anything to come.
+    long count = line.ReadWaiting(buffer, sizeof buffer, 20);
+    QCOMPARE(QByteArray(buffer, int(count)), QByteArray("stale"));
+    QCOMPARE(line.ReadWaiting(buffer, sizeof buffer, 20), 0L);
+    far.Send("fresh");
+    count = line.Read(buffer, sizeof buffer);
     QCOMPARE(QByteArray(buffer, int(count)), QByteArray("fresh"));
 }
 

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTime>
 #include <QTest>
+#include <QTime>
 
 namespace {
 
@@ -79,9 +79,9 @@ void LogRulesTest::timeStamps() {
 }
 
 void LogRulesTest::fileLineOfAFrame() {
-    QCOMPARE(FormatFileLine(FormatTimeStamp(QTime(9, 5, 3, 7)),
-                            QStringLiteral("--> 0108000304FF0000")),
-             QByteArray("09:05:03.007\t--> 0108000304FF0000\r\n"));
+    QCOMPARE(
+        FormatFileLine(FormatTimeStamp(QTime(9, 5, 3, 7)), QStringLiteral("--> 0108000304FF0000")),
+        QByteArray("09:05:03.007\t--> 0108000304FF0000\r\n"));
     QCOMPARE(FormatBoxLine(QStringLiteral("09:05:03.007"), QStringLiteral("COM3")),
              QStringLiteral("09:05:03.007\tCOM3\r\n"));
 }
@@ -144,9 +144,10 @@ void LogRulesTest::closeLineClosesAndWritesNothing() {
     QVERIFY(!WriteLogFileLine(QStringLiteral("-99"), QTime(1, 0, 1), nullptr));
     QCOMPARE(g_logFileOpen, 0);
     QCOMPARE(ReadFile(state.FilePath()), QByteArray("01:00:00.000\tkept\r\n"));
-    // The next line opens the file afresh, as at the start of a run.
+    // A later line of the same run opens the file again at its end: what the run wrote stays.
     QVERIFY(WriteLogFileLine(QStringLiteral("again"), QTime(1, 0, 2), nullptr));
-    QCOMPARE(ReadFile(state.FilePath()), QByteArray("01:00:02.000\tagain\r\n"));
+    QCOMPARE(ReadFile(state.FilePath()),
+             QByteArray("01:00:00.000\tkept\r\n01:00:02.000\tagain\r\n"));
 }
 
 void LogRulesTest::replyBytesKeptInFile() {
@@ -158,8 +159,8 @@ void LogRulesTest::replyBytesKeptInFile() {
     QVERIFY(WriteLogFileLine(QStringLiteral("<-- ") + reply, QTime(2, 0, 0), nullptr));
     QVERIFY(WriteLogFileLine(QStringLiteral("wide \u20AC"), QTime(2, 0, 0), nullptr));
     const QByteArray file = ReadFile(state.FilePath());
-    QCOMPARE(file, QByteArray("02:00:00.000\t<-- ") + reply.toLatin1() +
-                       "\r\n02:00:00.000\twide ?\r\n");
+    QCOMPARE(file,
+             QByteArray("02:00:00.000\t<-- ") + reply.toLatin1() + "\r\n02:00:00.000\twide ?\r\n");
 }
 
 void LogRulesTest::unwritableDirectoryDropsFileLines() {
