@@ -46,7 +46,8 @@ section "The Linux board, talven-cli and screenshot tool (build/)"
 build_tree "$TALVEN_BUILD" "$TALVEN_MAIN_BUILD_ARGS" talven-reader-sim talven-cli talven-screenshot
 built=$SECONDS
 
-TEMP_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talven-wine.XXXXXX")
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+TEMP_DIR=$SESSION_TEMP
 chmod 755 "$TEMP_DIR"
 pids=()
 cleanup() {
@@ -55,8 +56,10 @@ cleanup() {
         kill -TERM "$pid" 2>/dev/null || true
     done
     as_user wineserver -k 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$TEMP_DIR"
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    session_cleanup
 }
 trap cleanup EXIT
 
@@ -125,18 +128,11 @@ as_user wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$TEMP_DIR/ports.tx
 for n in 3 4 5 6 8; do
     grep -q -w "COM$n" "$TEMP_DIR/ports.txt" || die "Windows does not list COM$n: $(cat "$TEMP_DIR/ports.txt")"
 done
+# Wine's session keeps the display it began with: the programs begin a new one on Xvfb.
+as_user wineserver -w
 
 section "Xvfb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>"$TEMP_DIR/display" \
-    >"$TEMP_DIR/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$TEMP_DIR/display" ] && break
-    sleep 0.1
-done
-[ -s "$TEMP_DIR/display" ] || die "Xvfb did not start"
-DISPLAY=:$(tr -dc 0-9 <"$TEMP_DIR/display")
-export DISPLAY
+session_start_xvfb
 
 section "The suites as Windows programs"
 # CTest keeps its records in the build tree: the user writes them there.

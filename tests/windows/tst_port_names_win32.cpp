@@ -1,5 +1,6 @@
 // Port names on Windows: COMn is the COM port n, in the device form that reaches every number.
 #include "link/port_names.h"
+#include "tests/link/port_name_cases.h"
 
 #include <QTest>
 
@@ -13,32 +14,11 @@ private slots:
 void PortNamesWin32Test::comPorts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("device"); // empty: the name leads nowhere
-    QTest::newRow("COM3") << "COM3"
-                          << R"(\\.\COM3)";
-    QTest::newRow("COM0") << "COM0"
-                          << R"(\\.\COM0)";
-    QTest::newRow("above 9") << "COM12"
-                             << R"(\\.\COM12)";
-    QTest::newRow("device form") << R"(\\.\COM12)"
-                                 << R"(\\.\COM12)";
-    QTest::newRow("lower case") << R"(\\.\com5)"
-                                << R"(\\.\COM5)";
-    QTest::newRow("leading zero") << "COM05"
-                                  << "";
-    QTest::newRow("no number") << "COM"
-                               << "";
-    QTest::newRow("letters around") << R"(\\.\xCOMy)"
-                                    << "";
-    QTest::newRow("a file") << R"(C:\Windows\win.ini)"
-                            << "";
-    QTest::newRow("another device") << R"(\\.\PhysicalDrive0)"
-                                    << "";
-    QTest::newRow("a device beyond the port") << R"(\\.\COM3\..\PhysicalDrive0)"
-                                              << "";
-    QTest::newRow("too high") << "COM256"
-                              << "";
-    QTest::newRow("empty") << ""
-                           << "";
+    for (const PortNameCase& port : kPortNameCases)
+        QTest::newRow(port.row) << QString::fromLatin1(port.name)
+                                << (port.number < 0
+                                        ? QString()
+                                        : QStringLiteral(R"(\\.\COM%1)").arg(port.number));
 }
 
 void PortNamesWin32Test::comPorts() {
