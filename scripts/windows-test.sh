@@ -216,9 +216,12 @@ section "Ctrl-C during talven-cli.exe find"
 finder=$!
 wait_for_line "$TEMP_DIR/out" " 3 14443B " || die "the search did not run: $(cat "$TEMP_DIR/err")"
 kill -INT "$finder"
+stopped=$SECONDS
 status=0
 wait "$finder" || status=$?
 [ "$status" -eq 0 ] || die "Ctrl-C: exit status $status: $(cat "$TEMP_DIR/err")"
+# Without the stop the search would have run its 60 seconds.
+[ $((SECONDS - stopped)) -lt 30 ] || die "Ctrl-C: the search did not stop"
 ticks=$(normal "$TEMP_DIR/out" | cut -d' ' -f2 | sort -u | wc -l)
 [ $(($(wc -l <"$TEMP_DIR/out") % 3)) -eq 0 ] || die "Ctrl-C: a tick written in part"
 echo "find stopped by Ctrl-C after $ticks ticks, each whole, exit 0"
