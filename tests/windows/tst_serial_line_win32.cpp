@@ -1,6 +1,6 @@
 // The Win32 line over COM ports with simulated boards at their far ends, as
-// scripts/windows-test.sh maps them under Wine: COM3 the demo board, COM4 a silent one, COM5 one
-// that pauses 300 ms in the middle of every reply, COM6 one that vanishes halfway through its
+// scripts/windows-test.sh maps them under Wine: COM2 a board that pauses 300 ms in the middle of
+// every reply, COM3 the demo board, COM4 a silent one, COM6 one that vanishes halfway through its
 // first reply, no COM7, and COM8 a board that another program holds.
 #include "link/host_frame.h"
 #include "link/serial_line.h"
@@ -14,7 +14,7 @@ namespace {
 
 const QString kBoard = QStringLiteral(R"(\\.\COM3)");
 const QString kSilentBoard = QStringLiteral(R"(\\.\COM4)");
-const QString kPausingBoard = QStringLiteral(R"(\\.\COM5)");
+const QString kPausingBoard = QStringLiteral(R"(\\.\COM2)");
 const QString kVanishingBoard = QStringLiteral(R"(\\.\COM6)");
 const QString kNoBoard = QStringLiteral(R"(\\.\COM7)");
 const QString kHeldBoard = QStringLiteral(R"(\\.\COM8)");
@@ -72,7 +72,7 @@ private slots:
 
 void SerialLineWin32Test::initTestCase() {
     if (qEnvironmentVariableIsEmpty("TALVEN_TEST_BOARDS"))
-        QSKIP("needs the simulated boards on COM3 to COM8 (scripts/windows-test.sh)");
+        QSKIP("needs the simulated boards on COM2 to COM8 (scripts/windows-test.sh)");
 }
 
 void SerialLineWin32Test::cleanup() {
