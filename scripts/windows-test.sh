@@ -11,8 +11,9 @@
 #     clicked as an operator does, with a screenshot; Exit.
 #   bash scripts/windows-test.sh [--screenshot FILE]
 # Without a Qt for MinGW (see windows.sh) it says so and does nothing. Run as root, it runs Wine,
-# the boards and the Linux programs as the unprivileged user nobody: only so does the exclusive
-# hold of a Linux program keep Wine from a port.
+# the boards and the Linux programs without root's power to open a terminal that another program
+# holds exclusively (CAP_SYS_ADMIN), as a user's programs run: only so does a port held by a Linux
+# program stay closed to Wine.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/windows-common.sh"
@@ -55,7 +56,7 @@ cleanup() {
     for pid in "${pids[@]}"; do
         kill -TERM "$pid" 2>/dev/null || true
     done
-    as_user wineserver -k 2>/dev/null || true
+    unprivileged wineserver -k 2>/dev/null || true
     for pid in "${pids[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
@@ -63,15 +64,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Wine and everything on the boards' side run as the user; the user is nobody when we are root.
+# Wine and everything on the boards' side, with a home of their own.
 mkdir "$TEMP_DIR/home"
-AS_USER=(env HOME="$TEMP_DIR/home")
+UNPRIVILEGED=(env HOME="$TEMP_DIR/home")
 if [ "$(id -u)" -eq 0 ]; then
-    chown 65534:65534 "$TEMP_DIR/home"
-    AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups "${AS_USER[@]}")
+    UNPRIVILEGED=(setpriv --bounding-set -sys_admin "${UNPRIVILEGED[@]}")
 fi
-as_user() {
-    "${AS_USER[@]}" "$@"
+unprivileged() {
+    "${UNPRIVILEGED[@]}" "$@"
 }
 export WINEPREFIX=$TEMP_DIR/home/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
@@ -82,7 +82,7 @@ LINUX_CLI=$TALVEN_BUILD/cli/talven-cli
 plug_board() {
     local n=$1 _
     shift
-    as_user "$TALVEN_BUILD/sim/talven-reader-sim" --port-dir "$PORTS" --com "$n" "$@" \
+    unprivileged "$TALVEN_BUILD/sim/talven-reader-sim" --port-dir "$PORTS" --com "$n" "$@" \
         >"$TEMP_DIR/board$n.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do
@@ -104,8 +104,8 @@ wait_for_line() {
 }
 
 section "A fresh Wine prefix with the boards as COM2 to COM8 (no COM5, no COM7)"
-as_user mkdir "$PORTS"
-as_user wineboot -i >"$TEMP_DIR/wineboot.log" 2>&1 || {
+unprivileged mkdir "$PORTS"
+unprivileged wineboot -i >"$TEMP_DIR/wineboot.log" 2>&1 || {
     cat "$TEMP_DIR/wineboot.log" >&2
     die "creating the Wine prefix failed"
 }
@@ -118,37 +118,34 @@ plug_board 4 --silent
 plug_board 6 --unplug-after 1
 plug_board 8 --scenario "$TALVEN_ROOT/sim/scenarios/demo.json"
 # Another program holds COM8: talven-cli for Linux, searching.
-as_user env TALVEN_PORT_DIR="$PORTS" "$LINUX_CLI" --port COM8 find --seconds 3600 \
+unprivileged env TALVEN_PORT_DIR="$PORTS" "$LINUX_CLI" --port COM8 find --seconds 3600 \
     >"$TEMP_DIR/holder.out" 2>&1 &
 pids+=($!)
 wait_for_line "$TEMP_DIR/holder.out" " 1 15693 " || die "the program holding COM8 did not start"
 # Windows lists the COM ports Wine's device manager makes from this key when Wine starts.
 for n in 2 3 4 6 8; do
-    as_user wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$PORTS/COM$n" /f >/dev/null 2>&1
+    unprivileged wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$PORTS/COM$n" /f >/dev/null 2>&1
 done
-as_user wineserver -w
-as_user wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$TEMP_DIR/ports.txt" 2>&1 || true
+unprivileged wineserver -w
+unprivileged wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$TEMP_DIR/ports.txt" 2>&1 || true
 for n in 2 3 4 6 8; do
     grep -q -w "COM$n" "$TEMP_DIR/ports.txt" || die "Windows does not list COM$n: $(cat "$TEMP_DIR/ports.txt")"
 done
 # Wine's session keeps the display it began with: the programs begin a new one on Xvfb.
-as_user wineserver -w
+unprivileged wineserver -w
 
 section "Xvfb"
 session_start_xvfb
 
 section "The suites as Windows programs"
-# CTest keeps its records in the build tree: the user writes them there.
-mkdir -p "$TALVEN_WINDOWS_BUILD/Testing"
-[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$TALVEN_WINDOWS_BUILD/Testing"
-as_user env TALVEN_TEST_BOARDS=1 ctest --test-dir "$TALVEN_WINDOWS_BUILD" --output-on-failure \
+unprivileged env TALVEN_TEST_BOARDS=1 ctest --test-dir "$TALVEN_WINDOWS_BUILD" --output-on-failure \
     -j2 || die "a suite failed under Wine"
 suites=$SECONDS
 
 section "The zip, unpacked where Windows programs find nothing else"
 TALVEN_DIR=$WINEPREFIX/drive_c/Talven
-as_user mkdir "$TALVEN_DIR"
-as_user cmake -E chdir "$TALVEN_DIR" cmake -E tar xf "$zip"
+unprivileged mkdir "$TALVEN_DIR"
+unprivileged cmake -E chdir "$TALVEN_DIR" cmake -E tar xf "$zip"
 PROGRAM_DIR=$(find "$TALVEN_DIR" -mindepth 1 -maxdepth 1 -type d | head -n 1)
 # Every library a program or plugin loads is in the zip or one of Windows' own (its system
 # folder, or an API set, which the loader itself resolves).
@@ -161,21 +158,21 @@ while IFS= read -r -d '' binary; do
     done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
 done < <(find "$PROGRAM_DIR" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 # No drive reaches the Linux files: only C: is left.
-as_user rm -f "$WINEPREFIX/dosdevices/z:"
-as_user mkdir "$PROGRAM_DIR/work"
+unprivileged rm -f "$WINEPREFIX/dosdevices/z:"
+unprivileged mkdir "$PROGRAM_DIR/work"
 
 # Runs a program of the zip in its work folder under Wine: win NAME.exe ARGS...; stdout and
 # stderr go to $TEMP_DIR/out and err, the exit status to status.
 win() {
     local status=0
-    (cd "$PROGRAM_DIR/work" && as_user wine "../$1" "${@:2}") >"$TEMP_DIR/out" 2>"$TEMP_DIR/err" ||
+    (cd "$PROGRAM_DIR/work" && unprivileged wine "../$1" "${@:2}") >"$TEMP_DIR/out" 2>"$TEMP_DIR/err" ||
         status=$?
     echo "$status" >"$TEMP_DIR/status"
 }
 # The same with the Linux program against the same boards.
 linux() {
     local status=0
-    as_user env TALVEN_PORT_DIR="$PORTS" "$LINUX_CLI" "$@" >"$TEMP_DIR/linux.out" \
+    unprivileged env TALVEN_PORT_DIR="$PORTS" "$LINUX_CLI" "$@" >"$TEMP_DIR/linux.out" \
         2>"$TEMP_DIR/linux.err" || status=$?
     echo "$status" >"$TEMP_DIR/linux.status"
 }
@@ -214,7 +211,7 @@ grep -q -F 'COM8: port in use (another program holds it)' "$TEMP_DIR/err" ||
 
 section "Ctrl-C during talven-cli.exe find"
 # Every program on the way execs the next, so the process started is the Windows program's.
-(cd "$PROGRAM_DIR/work" && exec "${AS_USER[@]}" wine ../talven-cli.exe find --seconds 60) \
+(cd "$PROGRAM_DIR/work" && exec "${UNPRIVILEGED[@]}" wine ../talven-cli.exe find --seconds 60) \
     >"$TEMP_DIR/out" 2>"$TEMP_DIR/err" &
 finder=$!
 wait_for_line "$TEMP_DIR/out" " 3 14443B " || die "the search did not run: $(cat "$TEMP_DIR/err")"
@@ -230,7 +227,7 @@ ticks=$(normal "$TEMP_DIR/out" | cut -d' ' -f2 | sort -u | wc -l)
 echo "find stopped by Ctrl-C after $ticks ticks, each whole, exit 0"
 
 section "talven.exe: the board found at start, an inventory on \"15693\", Exit"
-(cd "$PROGRAM_DIR/work" && exec "${AS_USER[@]}" wine ../talven.exe) >"$TEMP_DIR/talven.out" 2>&1 &
+(cd "$PROGRAM_DIR/work" && exec "${UNPRIVILEGED[@]}" wine ../talven.exe) >"$TEMP_DIR/talven.out" 2>&1 &
 talven=$!
 LOG=$PROGRAM_DIR/work/Talven.log
 wait_for_line "$LOG" '**** COM Port found! ****' || die "the window did not find the board"
