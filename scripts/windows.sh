@@ -38,8 +38,9 @@ fetch_qt_source() {
             as_root tee /etc/apt/sources.list.d/talven-qt-source.sources >/dev/null
         as_root apt-get update -q >/dev/null
     fi
-    (cd "$work" && apt-get source -qq "qt6-base=$version*" >/dev/null) ||
-        die "cannot fetch Debian's qt6-base $version source"
+    # Debian's own version, the one its Qt tools here are of; checked below.
+    (cd "$work" && apt-get source -qq qt6-base >/dev/null) ||
+        die "cannot fetch Debian's qt6-base source"
     local source
     source=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
     grep -q "QT_REPO_MODULE_VERSION \"$version\"" "$source/.cmake.conf" ||
