@@ -82,7 +82,9 @@ LINUX_CLI=$TALVEN_BUILD/cli/talven-cli
 plug_board() {
     local n=$1 _
     shift
-    unprivileged "$TALVEN_BUILD/sim/talven-reader-sim" --port-dir "$PORTS" --com "$n" "$@" \
+    # Not through the function: a function in the background runs in a shell of its own, and
+    # the pid would be that shell's.
+    "${UNPRIVILEGED[@]}" "$TALVEN_BUILD/sim/talven-reader-sim" --port-dir "$PORTS" --com "$n" "$@" \
         >"$TEMP_DIR/board$n.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do
@@ -118,7 +120,7 @@ plug_board 4 --silent
 plug_board 6 --unplug-after 1
 plug_board 8 --scenario "$TALVEN_ROOT/sim/scenarios/demo.json"
 # Another program holds COM8: talven-cli for Linux, searching.
-unprivileged env TALVEN_PORT_DIR="$PORTS" "$LINUX_CLI" --port COM8 find --seconds 3600 \
+"${UNPRIVILEGED[@]}" env TALVEN_PORT_DIR="$PORTS" "$LINUX_CLI" --port COM8 find --seconds 3600 \
     >"$TEMP_DIR/holder.out" 2>&1 &
 pids+=($!)
 wait_for_line "$TEMP_DIR/holder.out" " 1 15693 " || die "the program holding COM8 did not start"
