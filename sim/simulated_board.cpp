@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kChunkBytes = 16;
+constexpr char kReaderMarker[] = "TRF79";
 constexpr qint64 kExclusiveCheckNs = 200'000'000;
 constexpr int kWriteStallMs = 100;
 // Before it vanishes, the board gives the tool time to take in what was sent, as a hangup
@@ -126,6 +127,8 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
         reply = logic.Handle(frame.payload);
         now = faults;
         vanish = ++framesUnderFaults == now.unplugAfterFrames;
+        if (framesUnderFaults <= now.sparedFrames)
+            now = BoardFaults{.pacing = now.pacing};
     }
     payloadArrived.notify_all();
 
@@ -158,10 +161,19 @@ void SimulatedBoard::Impl::Send(const QByteArray& reply, qint64 frameEndNs,
         start = std::max(start, frameEndNs);
     }
     start += qint64(now.latencyMs) * 1'000'000;
-    if (now.gapMs > 0 && reply.size() >= 2) {
-        const qsizetype half = reply.size() / 2;
-        if (const auto end = SendPart(QByteArrayView(reply).first(half), start, now.pacing)) {
-            SendPart(QByteArrayView(reply).sliced(half), *end + qint64(now.gapMs) * 1'000'000,
+    qsizetype split = -1;
+    int pauseMs = 0;
+    if (const qsizetype marker = reply.indexOf(kReaderMarker);
+        now.identificationPauseMs > 0 && marker >= 0) {
+        split = marker + 3;
+        pauseMs = now.identificationPauseMs;
+    } else if (now.gapMs > 0 && reply.size() >= 2) {
+        split = reply.size() / 2;
+        pauseMs = now.gapMs;
+    }
+    if (split >= 0) {
+        if (const auto end = SendPart(QByteArrayView(reply).first(split), start, now.pacing)) {
+            SendPart(QByteArrayView(reply).sliced(split), *end + qint64(pauseMs) * 1'000'000,
                      now.pacing);
         }
         return;
@@ -326,6 +338,10 @@ QStringList SimulatedBoard::Payloads() const {
 void SimulatedBoard::ClearPayloads() {
     std::lock_guard lock(impl_->mutex);
     impl_->payloads.clear();
+}
+
+int SimulatedBoard::UnreadBytes() const {
+    return impl_->line.UnreadBytes();
 }
 
 int SimulatedBoard::MalformedFrames() const {
