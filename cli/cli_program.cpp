@@ -6,6 +6,8 @@
 #include "link/serial_port.h"
 #include "messages.h"
 #include "reader_connection.h"
+#include "reader_loss.h"
+#include "reply_timeout.h"
 
 ExitStatus RunProgram(const QStringList& arguments) {
     QString error;
@@ -51,11 +53,23 @@ ExitStatus RunProgram(const QStringList& arguments) {
         PrintMessage(UsageHint(command));
         return ExitStatus::Usage;
     }
-    if (!invocation->port.isEmpty() && !IsPortName(invocation->port)) {
+    if (invocation->port && !IsPortName(*invocation->port)) {
         PrintMessage(
-            QStringLiteral("--port takes COMn or \\\\.\\COMn, not '%1'").arg(invocation->port));
+            QStringLiteral("--port takes COMn or \\\\.\\COMn, not '%1'").arg(*invocation->port));
         return ExitStatus::Usage;
     }
+    int timeoutMs = kDefaultReplyTimeoutMs;
+    if (invocation->timeout) {
+        const std::optional<int> given = ReplyTimeoutMsOf(*invocation->timeout);
+        if (!given) {
+            PrintMessage(QStringLiteral("--timeout takes seconds from 0.1 to 60, such as 2 or 0.5, "
+                                        "not '%1'")
+                             .arg(*invocation->timeout));
+            return ExitStatus::Usage;
+        }
+        timeoutMs = *given;
+    }
+    UseReplyTimeout(timeoutMs);
 
     CommandLineLog log;
     log.WriteTo(invocation->logFile, invocation->verbose);
@@ -63,6 +77,8 @@ ExitStatus RunProgram(const QStringList& arguments) {
     const ResultOutput out(invocation->json);
     const CommandContext context{*invocation, out, log};
     const ExitStatus status = command->handler(context);
+    if (status == ExitStatus::NoReader && ReaderLost() && !ReaderLossTold())
+        PrintMessage(ReaderLossMessage());
     ClosePort();
     log.Close();
     g_mainWindow = nullptr;

@@ -13,11 +13,13 @@ struct CommandContext {
     CommandLineLog& log;
 
     // Opens the log file and finds the reader (--port, or discovery as the window's). Every
-    // command that talks to the reader calls it once its arguments have been checked.
+    // command that talks to the reader calls it once its arguments have been checked. From then
+    // on the first exchange the reader does not answer ends the command's exchanges.
     ExitStatus ConnectReader() const;
 
-    // The status for the errors reported since the command started.
-    ExitStatus StatusOfErrors() const { return StatusOfReportedErrors(log.ShownErrors()); }
+    // The status for what ended the command's exchanges: the reader lost (said when the program
+    // ends), or the errors reported since the command started.
+    ExitStatus StatusOfErrors() const;
 };
 
 // Says what is wrong with the command line and returns ExitStatus::Usage.

@@ -20,17 +20,23 @@ std::vector<CommandSpec> MakeCommands() {
         {"find",
          "",
          "the \"Find tags\" search for ISO 15693, 14443A and 14443B tags",
-         "Runs the \"Find tags\" page's search with its exchanges and time-outs: a tick\n"
-         "starts 100 ms after the previous one started, or at once when that one took\n"
-         "longer. Each tick prints a line per protocol: time, tick, protocol and the IDs\n"
-         "found. With --changes only the tags that enter and leave, with their time.\n"
-         "Without --ticks or --seconds it runs until Ctrl-C, which ends it between\n"
-         "exchanges with the results so far written (exit status 0).",
+         "Runs the \"Find tags\" page's search with its exchanges: a tick starts 100 ms\n"
+         "after the previous one started, or at once when that one took longer. Each tick\n"
+         "prints a line per protocol: time, tick, protocol and the IDs found. With\n"
+         "--changes only the tags that enter and leave since the last tick the reader\n"
+         "answered, with their time. A tick in which the reader does not answer, or its\n"
+         "port fails, prints nothing; the search says once when the reader is lost and\n"
+         "once when it answers again (on stderr; with --json as objects with \"event\"\n"
+         "\"reader-lost\" and its \"error\", or \"reader-back\"), and goes on. It ends\n"
+         "after N ticks, at S seconds, or on Ctrl-C or SIGTERM, also while a read waits;\n"
+         "a tick cut short by the end shows nothing. Exit status 0 when the reader\n"
+         "answered the last tick that ended (or, with none ended, every exchange so far),\n"
+         "3 when it was lost and not back.",
          0,
          0,
          {{"protocols", "LIST", "protocols to search, e.g. 15693,14443a (default: all three)"},
           {"ticks", "N", "stop after N ticks"},
-          {"seconds", "S", "start no tick once S seconds have passed"},
+          {"seconds", "S", "end the search S seconds after it began"},
           {"changes", nullptr, "print only the tags that enter and leave"},
           {"half-power", nullptr, "ISO 15693 step at half RF output power"}},
          &RunFind},
@@ -89,7 +95,12 @@ std::vector<CommandSpec> MakeCommands() {
          "Block and reads each back. A dump of another tag is refused unless --force.\n"
          "A locked block is not written: when it holds other data than the dump's it is\n"
          "reported and the exit status is 1, the other blocks are still written. A line\n"
-         "per block: number, data, \"written\" or \"unchanged\" (locked, same data).",
+         "per block: number, data, \"written\" or \"unchanged\" (locked, same data).\n"
+         "A restore that cannot go on says which blocks it wrote and verified, which\n"
+         "one was under way (its data unknown) and which it did not write, e.g.\n"
+         "\"restore stopped: COM3: the reader stopped answering; written and verified\n"
+         "00-03; block 04 unknown; not written 05-0F\" (exit status 3 when the reader\n"
+         "was lost).",
          2, 2, WithProtocol({{"force", nullptr, "restore a dump of another tag"}}), &RunRestore},
         {"raw",
          "PAYLOAD",

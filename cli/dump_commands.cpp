@@ -5,6 +5,8 @@
 #include "iso15693/iso15693_request.h"
 #include "iso15693_session.h"
 #include "messages.h"
+#include "reader_loss.h"
+#include "restore_progress.h"
 #include "system_info_output.h"
 #include "tag_dump.h"
 #include "tag_queries.h"
@@ -157,8 +159,19 @@ ExitStatus RunRestore(const CommandContext& context) {
                               .arg(dump->blockSize)
                               .arg(kWritableBlockSize));
 
+    RestoreProgress progress(int(dump->blocks.size()));
+    // Said whenever the restore cannot go on, so nobody has to guess what the tag now holds.
+    const auto stopped = [&progress](ExitStatus status) {
+        if (ReaderLost()) {
+            TellReaderLoss(QStringLiteral("restore stopped: %1; %2")
+                               .arg(ReaderLossMessage(), progress.Summary()));
+            return ExitStatus::NoReader;
+        }
+        PrintMessage(QStringLiteral("restore stopped; ") + progress.Summary());
+        return status;
+    };
     if (const ExitStatus started = StartWalk(context, uid, walk); started != ExitStatus::Ok)
-        return started;
+        return ReaderLost() ? stopped(started) : started;
     if (walk.memory.blockCount != dump->blocks.size() || walk.memory.blockSize != dump->blockSize)
         return UsageError(QStringLiteral("the tag has %1 blocks of %2 bytes, the dump %3 of %4")
                               .arg(walk.memory.blockCount)
@@ -166,6 +179,7 @@ ExitStatus RunRestore(const CommandContext& context) {
                               .arg(dump->blocks.size())
                               .arg(dump->blockSize));
 
+    using State = RestoreProgress::State;
     const TagQueries tag(context, walk.protocol, uid);
     ExitStatus outcome = ExitStatus::Ok;
     for (int block = 0; block < dump->blocks.size(); ++block) {
@@ -183,33 +197,40 @@ ExitStatus RunRestore(const CommandContext& context) {
             // A locked block cannot be written; it may hold the dump's data already.
             QString held;
             if (const ExitStatus read = tag.ReadBlock(block, held); read != ExitStatus::Ok)
-                return read;
+                return stopped(read);
             if (held == wanted) {
+                progress.SetBlock(block, State::Unchanged);
                 result("unchanged");
                 continue;
             }
             PrintMessage(QStringLiteral("block %1 is locked: not restored (it holds %2, the dump "
                                         "%3)")
                              .arg(number, held, wanted));
+            progress.SetBlock(block, State::NotRestored);
             outcome = ExitStatus::Failed;
             continue;
         }
+        // From the write on, only a read back that matches tells what the block holds.
+        progress.SetBlock(block, State::Unknown);
         const ExitStatus written = tag.WriteBlock(block, wanted);
         if (TagQueries::EndsWalk(written, tag.LastReply()))
-            return written;
+            return stopped(written);
         if (written != ExitStatus::Ok) {
+            progress.SetBlock(block, State::NotRestored);
             outcome = Worse(outcome, written);
             continue;
         }
         QString held;
         if (const ExitStatus read = tag.ReadBlock(block, held); read != ExitStatus::Ok)
-            return read;
+            return stopped(read);
         if (held != wanted) {
             PrintMessage(
                 QStringLiteral("block %1 reads back %2, not %3").arg(number, held, wanted));
+            progress.SetBlock(block, State::NotRestored);
             outcome = ExitStatus::Failed;
             continue;
         }
+        progress.SetBlock(block, State::Written);
         result("written");
     }
     return outcome;

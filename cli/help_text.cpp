@@ -47,6 +47,9 @@ QString ProgramHelp() {
         "Options:\n");
     help += OptionLine(QStringLiteral("--port COMn"),
                        QStringLiteral("the reader's port (COMn or \\\\.\\COMn), probed first"));
+    help += OptionLine(QStringLiteral("--timeout SECONDS"),
+                       QStringLiteral("longest wait for a reply's first byte, 0.1 to 60 "
+                                      "(default 2)"));
     help += OptionLine(QStringLiteral("--log FILE"),
                        QStringLiteral("write the traffic log to FILE, as Talven.log"));
     help +=
@@ -68,7 +71,9 @@ QString ProgramHelp() {
         "Results go to stdout, one line each; messages to stderr.\n"
         "Exit status: 0 done; 1 the reader or a tag answered with an error, or no tag\n"
         "answered; 2 bad usage, or a field refused by the checks; 3 no reader or port\n"
-        "could be used (a port held by another program says \"port in use\").\n"
+        "could be used (a port held by another program says \"port in use\"), or the\n"
+        "reader stopped answering or its port failed: the first exchange it does not\n"
+        "answer within the time-out ends the command.\n"
         "\n"
         "With TALVEN_PORT_DIR set, COMn is that directory's entry COMn, as for the window.\n");
     return help;

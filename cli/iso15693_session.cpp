@@ -5,6 +5,7 @@
 #include "iso15693/request_composition.h"
 #include "iso15693/tag_answer.h"
 #include "log/traffic_log.h"
+#include "reader_loss.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ ExitStatus CheckRequest(const Iso15693Choices& choices) {
 
 ExitStatus SetUpIso15693(const CommandContext& context, const Iso15693ProtocolChoices& protocol) {
     FillIso15693SetUp(protocol, g_iso15693Request);
-    if (SetIso15693Protocol(protocol.codingMode) != 0)
+    const int notSent = SetIso15693Protocol(protocol.codingMode);
+    if (notSent != 0 || ReaderLost())
         return context.StatusOfErrors();
     return ExitStatus::Ok;
 }
@@ -79,7 +81,8 @@ ExitStatus SetUpIso15693(const CommandContext& context, const Iso15693ProtocolCh
 ExitStatus SendIso15693(const CommandContext& context, const Iso15693Choices& choices,
                         QString& reply) {
     FillIso15693Request(choices, g_iso15693Request);
-    if (SendIso15693Request(choices.command, reply) != 0)
+    const int notSent = SendIso15693Request(choices.command, reply);
+    if (notSent != 0 || ReaderLost())
         return context.StatusOfErrors();
     return ExitStatus::Ok;
 }

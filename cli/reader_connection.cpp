@@ -30,6 +30,10 @@ ExitStatus ProbeNamedPort(const QString& entry) {
 
 } // namespace
 
+QString PortShownName() {
+    return ShortName(g_portName);
+}
+
 bool IsPortName(const QString& entry) {
     return PortNumberOf(entry).has_value();
 }

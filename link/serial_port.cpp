@@ -75,6 +75,7 @@ int OpenProbePort(const QString& name) {
     timeouts.readInterval = g_probeTimeouts.readInterval;
     timeouts.readMultiplier = g_probeTimeouts.readMultiplier;
     timeouts.readConstant = g_probeTimeouts.readConstant;
+    timeouts.readFirstByte = g_probeTimeouts.readFirstByte;
     g_portHandle.SetTimeouts(timeouts);
     g_portOpen = 1;
     return 0;

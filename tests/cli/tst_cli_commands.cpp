@@ -153,6 +153,10 @@ void CliCommandsTest::commands_data() {
 )"}};
 
     QTest::newRow("raw") << Steps{{"raw FF", kIdentification + "\n"}};
+    QTest::newRow("time-outs at their bounds")
+        << Steps{{"--timeout 0.1 raw FF", kIdentification + "\n"},
+                 {"--timeout=60 raw FF", kIdentification + "\n"},
+                 {"raw FF --timeout .5", kIdentification + "\n"}};
     QTest::newRow("raw, JSON") << Steps{
         {"--json raw FF", R"({"payload":"FF","reply":")" + kIdentification + "\"}\n"}};
     QTest::newRow("switch") << Steps{{"switch agc on", "OK\n"}};

@@ -47,6 +47,12 @@ void CliFailuresTest::exitStatuses_data() {
     row("too many arguments", Field::None, "sysinfo TAG1 00", 2,
         {"sysinfo: unexpected argument '00'"});
     row("bad port name", Field::None, "--port ttyS0 inventory", 2, {"--port takes COMn"});
+    for (const char* timeout :
+         {"0.05", "0", "60.5", "61", "-1", "1e1", "2s", "inf", "0x10", "", "1,5"})
+        row(qPrintable(QStringLiteral("time-out '%1'").arg(QLatin1String(timeout))), Field::None,
+            QStringLiteral("--timeout=%1 inventory").arg(QLatin1String(timeout)), 2,
+            {QStringLiteral("--timeout takes seconds from 0.1 to 60, such as 2 or 0.5, not '%1'")
+                 .arg(QLatin1String(timeout))});
     row("bad coding", Field::None, "inventory --coding 16", 2, {"--coding takes 4 or 256"});
     row("bad switch", Field::None, "switch agc up", 2, {"a switch is on or off, not 'up'"});
     row("odd payload", Field::None, "raw F", 2, {"a payload is pairs of hexadecimal digits"});
@@ -87,10 +93,10 @@ void CliFailuresTest::exitStatuses_data() {
     row("reader silent", Field::Silent, "inventory", 3, {"no reader found on COM9 to COM0"});
     row("reader silent on its port", Field::Silent, "--port COM3 raw FF", 3,
         {"COM3: no reader answered"});
-    // The window's message, then why: the board was unplugged during the first tick.
-    // The ISO 15693 step made its exchanges, unanswered; the next steps could send nothing.
+    // The board vanished halfway through its reply to the first tick's register write: no tick
+    // lists IDs, and what became of the reader is said as the search ends.
     row("reader unplugged during a search", Field::Unplugged, "find --ticks 2", 3,
-        {"Failed to open port COM3: no such port"}, "T 1 15693\n");
+        {"COM3: the reader is gone (Write to port failed)"});
 
     // The reader or a tag answered with an error, or no tag answered.
     row("no tag", Field::Empty, "inventory", 1, {"no tag answered"});
