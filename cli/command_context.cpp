@@ -9,8 +9,7 @@ ExitStatus CommandContext::ConnectReader() const {
     QString error;
     if (!log.Open(&error))
         return UsageError(error);
-    if (const ExitStatus found = FindReader(invocation.port.value_or(QString()));
-        found != ExitStatus::Ok)
+    if (const ExitStatus found = FindReader(port); found != ExitStatus::Ok)
         return found;
     // Discovery goes on past ports that do not answer; once the reader is found, the first
     // exchange it does not answer ends the command.

@@ -5,10 +5,14 @@
 #include "exit_status.h"
 #include "result_output.h"
 
+#include <optional>
+
 // What a command runs with: its arguments and options, where its results go, and the log, which
 // also knows the errors the core reported.
 struct CommandContext {
     const Invocation& invocation;
+    // The port --port named, as the link opens it; none: find the reader.
+    std::optional<QString> port;
     const ResultOutput& out;
     CommandLineLog& log;
 

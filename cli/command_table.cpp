@@ -4,6 +4,7 @@
 #include "dump_commands.h"
 #include "find_command.h"
 #include "iso15693_session.h"
+#include "ports_command.h"
 #include "tag_commands.h"
 
 namespace {
@@ -102,6 +103,20 @@ std::vector<CommandSpec> MakeCommands() {
          "00-03; block 04 unknown; not written 05-0F\" (exit status 3 when the reader\n"
          "was lost).",
          2, 2, WithProtocol({{"force", nullptr, "restore a dump of another tag"}}), &RunRestore},
+        {"ports",
+         "",
+         "the ports discovery tries and the devices they lead to",
+         "A line per port name discovery tries: COM9 down to COM0 as they lead to the\n"
+         "serial devices present (/dev/ttyACM*, then /dev/ttyUSB*), or with TALVEN_PORT_DIR\n"
+         "its COMn entries; then the device it leads to and the device's by-id name (\"-\"\n"
+         "for none). Nothing is opened or sent. With --probe each port is also opened and\n"
+         "asked for the reader's identification, and the line ends in: reader and the\n"
+         "identification, other and what it answered, silent, held (another program holds\n"
+         "the port; it is not probed) or unusable and why. --json: one object per port.",
+         0,
+         0,
+         {{"probe", nullptr, "open each port and ask for the reader"}},
+         &RunPorts},
         {"raw",
          "PAYLOAD",
          "one host frame with PAYLOAD; the reply as it came",

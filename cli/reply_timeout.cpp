@@ -24,10 +24,11 @@ std::optional<int> ReplyTimeoutMsOf(const QString& seconds) {
     return int(std::lround(milliseconds));
 }
 
-void UseReplyTimeout(int milliseconds) {
-    g_commandTimeouts.readFirstByte = milliseconds;
-    g_probeTimeouts.readFirstByte = milliseconds;
+void UseTimeouts(int replyTimeoutMs) {
+    g_commandTimeouts.readFirstByte = replyTimeoutMs;
+    g_probeTimeouts.readFirstByte = replyTimeoutMs;
     // The whole identification may take as long again as a full read at the line rate; the
     // first byte still comes within the time-out or not at all.
-    g_probeTimeouts.readConstant = milliseconds;
+    g_probeTimeouts.readConstant = replyTimeoutMs;
+    g_probeTimeouts.readInterval = kIdentificationPauseMs;
 }

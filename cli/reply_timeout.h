@@ -15,6 +15,12 @@ inline constexpr int kDefaultReplyTimeoutMs = 2000;
 // in milliseconds; nothing for anything else.
 std::optional<int> ReplyTimeoutMsOf(const QString& seconds);
 
-// From now on no read waits longer than this for a reply's first byte; a reply that has begun
-// still ends only after the pause that ends a reply.
-void UseReplyTimeout(int milliseconds);
+// A USB serial adapter hands a reply over in pieces, at its latency timer (16 ms by default on
+// common adapters), and a busy machine adds its own delays: the identification read of the
+// program ends only after this long without a byte (the window's probe after 3 ms).
+inline constexpr int kIdentificationPauseMs = 50;
+
+// The line's time-outs for the program: no read waits longer than replyTimeoutMs for a reply's
+// first byte; a reply that has begun still ends only after the pause that ends a reply, for the
+// identification kIdentificationPauseMs.
+void UseTimeouts(int replyTimeoutMs);

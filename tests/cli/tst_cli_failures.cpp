@@ -46,7 +46,8 @@ void CliFailuresTest::exitStatuses_data() {
     row("missing arguments", Field::None, "write TAG1 00", 2, {"write: missing arguments"});
     row("too many arguments", Field::None, "sysinfo TAG1 00", 2,
         {"sysinfo: unexpected argument '00'"});
-    row("bad port name", Field::None, "--port ttyS0 inventory", 2, {"--port takes COMn"});
+    row("port path not absolute", Field::None, "--port dev/ttyS0 inventory", 2,
+        {"--port takes COMn, \\\\.\\COMn, a device path such as /dev/ttyUSB0 or a device name"});
     for (const char* timeout :
          {"0.05", "0", "60.5", "61", "-1", "1e1", "2s", "inf", "0x10", "", "1,5"})
         row(qPrintable(QStringLiteral("time-out '%1'").arg(QLatin1String(timeout))), Field::None,
