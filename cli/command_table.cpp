@@ -56,9 +56,11 @@ std::vector<CommandSpec> MakeCommands() {
          "its data, most significant byte first; with --option also its security status.",
          2, 3, WithProtocol({{"option", nullptr, "Option flag: each block's security status too"}}),
          &RunRead},
-        {"write", "UID BLOCK DATA", "Write Single Block (DATA: 4 bytes, most significant first)",
-         "Writes DATA (8 hexadecimal digits, most significant byte first, as read shows\n"
-         "it) to block BLOCK.",
+        {"write", "UID BLOCK DATA",
+         "Write Single Block (DATA: 1 to 32 bytes, most significant first)",
+         "Writes DATA (1 to 32 bytes, 2 to 64 hexadecimal digits, most significant byte\n"
+         "first, as read shows it) to block BLOCK in one Write Single Block, as given: a\n"
+         "tag whose blocks have another size answers with its error (exit status 1).",
          3, 3, WithProtocol({}), &RunTagAction},
         {"lock", "UID BLOCK", "Lock Block", "Locks block BLOCK for good.", 2, 2, WithProtocol({}),
          &RunTagAction},
@@ -86,23 +88,39 @@ std::vector<CommandSpec> MakeCommands() {
          WithProtocol({}), &RunTagAction},
         {"dump", "UID", "system information and every block with its security status",
          "Reads the tag's system information, the security status of all its blocks and\n"
-         "every block (Read Single Block). Text: the sysinfo line, then a line per block:\n"
-         "number, data (most significant byte first), security status, locked or\n"
-         "unlocked. --json: one JSON object. --out FILE: the JSON, a block a line, into\n"
-         "FILE instead of stdout, ready for restore.",
-         1, 1, WithProtocol({{"out", "FILE", "write the dump as JSON to FILE"}}), &RunDump},
-        {"restore", "UID FILE", "write a dump's blocks back and verify them",
-         "Writes the blocks of the dump in FILE (\"-\": stdin) to the tag with Write Single\n"
-         "Block and reads each back. A dump of another tag is refused unless --force.\n"
-         "A locked block is not written: when it holds other data than the dump's it is\n"
-         "reported and the exit status is 1, the other blocks are still written. A line\n"
-         "per block: number, data, \"written\" or \"unchanged\" (locked, same data).\n"
-         "A restore that cannot go on says which blocks it wrote and verified, which\n"
-         "one was under way (its data unknown) and which it did not write, e.g.\n"
-         "\"restore stopped: COM3: the reader stopped answering; written and verified\n"
-         "00-03; block 04 unknown; not written 05-0F\" (exit status 3 when the reader\n"
-         "was lost).",
-         2, 2, WithProtocol({{"force", nullptr, "restore a dump of another tag"}}), &RunRestore},
+         "every block (Read Single Block), blocks of any size from 1 to 32 bytes. Text: the\n"
+         "sysinfo line, then a line per block: number, data (most significant byte\n"
+         "first), security status, locked or unlocked. --json: the dump as one JSON line.\n"
+         "--out FILE: the dump as JSON, a block a line, into FILE (\"-\": stdout), ready\n"
+         "for restore; a regular file is replaced only by a whole dump. The port is free\n"
+         "before the dump is written, so \"dump UID --out - | restore UID -\" works. A\n"
+         "tag whose system information gives no memory size is dumped only with\n"
+         "--blocks and --block-size; a tag that gives it must match them.",
+         1, 1,
+         WithProtocol({{"out", "FILE", "write the dump as JSON to FILE, \"-\" for stdout"},
+                       {"blocks", "N",
+                        "the tag's number of blocks, 1 to 256, when it does not "
+                        "say"},
+                       {"block-size", "S", "its block size, 1 to 32 bytes, when it does not say"}}),
+         &RunDump},
+        {"restore", "UID FILE", "write a dump back and verify it",
+         "Reads the dump in FILE (\"-\": stdin, read to its end before the port is opened),\n"
+         "then writes its blocks to the tag with Write Single Block and reads each back,\n"
+         "and puts back the AFI and the DSFID where the tag's differ from the dump's\n"
+         "(verified by Get System Info; --blocks-only leaves them). A dump of another tag\n"
+         "is refused unless --force. A locked block is not written: when it holds other\n"
+         "data than the dump's it is reported and the exit status is 1, the other blocks\n"
+         "are still written; a locked AFI or DSFID that differs likewise. A line per\n"
+         "block: number, data, \"written\" or \"unchanged\" (locked, same data); then\n"
+         "\"afi\" and \"dsfid\" with their data, \"written\" or \"unchanged\". A restore that\n"
+         "cannot go on says which blocks it wrote and verified, which one was under way\n"
+         "(its data unknown) and which it did not write, e.g. \"restore stopped: COM3: the\n"
+         "reader stopped answering; written and verified 00-03; block 04 unknown; not\n"
+         "written 05-0F\" (exit status 3 when the reader was lost).",
+         2, 2,
+         WithProtocol({{"force", nullptr, "restore a dump of another tag"},
+                       {"blocks-only", nullptr, "leave the AFI and the DSFID as they are"}}),
+         &RunRestore},
         {"ports",
          "",
          "the ports discovery tries and the devices they lead to",

@@ -76,8 +76,10 @@ void CliFailuresTest::exitStatuses_data() {
     row("block number past FF", Field::None, "read TAG1 100", 2,
         {"Long First Block Number", "Enter even number of characters in First Block Number",
          "Send aborted"});
-    row("data too long", Field::None, "write TAG1 00 0102030405", 2, {"Long Data", "Send aborted"});
-    row("data too short", Field::None, "write TAG1 00 0102", 2, {"Short Data", "Send aborted"});
+    row("data longer than a block can be", Field::None, "write TAG1 00 " + QString(66, '1'), 2,
+        {"Long Data", "Send aborted"});
+    row("data not whole bytes", Field::None, "write TAG1 00 012", 2,
+        {"Enter even number of characters in Data", "Send aborted"});
     row("AFI not hexadecimal", Field::None, "afi TAG1 G7", 2,
         {"Invalid characters in AFI", "Send aborted"});
     row("empty AFI of an inventory", Field::None, "inventory --afi=", 2,
@@ -100,7 +102,11 @@ void CliFailuresTest::exitStatuses_data() {
         {"COM3: the reader is gone (Write to port failed)"});
 
     // The reader or a tag answered with an error, or no tag answered.
-    row("no tag", Field::Empty, "inventory", 1, {"no tag answered"});
+    row("no tag", Field::Empty, "inventory", 1,
+        {"no tag answered", "likely no tag in the field, or the TRF7960 switched off "
+                            "(talven-cli switch enable on)"});
+    row("data of another block size", Field::Demo, "write TAG1 00 0102", 1,
+        {"the tag answered with error 02 (command not recognised)"});
     row("no tag of that UID", Field::Demo, "read 0123456789ABCDEF 00", 1, {"no tag answered"});
     row("block not available", Field::Demo, "read TAG1 08", 1,
         {"the tag answered with error 10 (block not available)"});
@@ -112,7 +118,8 @@ void CliFailuresTest::exitStatuses_data() {
         {"the tag answered with error 12 (block locked)"});
     row("fewer blocks than asked", Field::Demo, "security TAG1 06 03", 1,
         {"the tag answered with error 10 (block not available)"});
-    row("no tag to dump", Field::Empty, "dump TAG1", 1, {"system information: no tag answered"});
+    row("no tag to dump", Field::Empty, "dump TAG1", 1,
+        {"system information: no tag answered", "likely no tag in the field"});
 }
 
 void CliFailuresTest::exitStatuses() {
