@@ -12,6 +12,9 @@
 #   waiting     while a handler waits for the reader (a 41.46 s silent read, a running search):
 #               the time to redraw the uncovered window and to answer an accessibility query
 #               (target: longest < 100 ms); on Xvfb with a session bus and the AT-SPI bus
+#   ways out    Stop and Exit clicked while a tick waits for a silent board (41.46 s time-outs):
+#               the time to the search stopped, and to the window ended with the port free
+#               (target: < 1 s); real pointer clicks on Xvfb, queued ones offscreen
 #   cli find    talven-cli find --seconds 60 beside the window's search (bench_tick, about as
 #               many ticks, at the same time), each against its own board: ticks per second of
 #               both from their median tick periods (target: talven-cli within 1 %)
@@ -20,12 +23,13 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_X_PACKAGES[@]}" dbus at-spi2-core
+ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_X_PACKAGES[@]}" dbus at-spi2-core libxtst6
 section "Building the benchmarks (build-bench/, Release)"
 hour=
 [ "${1:-}" = --hour ] && hour=1
 build_tree "$TALVEN_ROOT/build-bench" "-DCMAKE_BUILD_TYPE=Release" \
-    bench_round_trip bench_start bench_discovery bench_tick bench_waiting bench_cli_find \
+    bench_round_trip bench_start bench_discovery bench_tick bench_waiting bench_ways_out \
+    bench_cli_find \
     talven-cli
 bench=$TALVEN_ROOT/build-bench/bench
 
@@ -70,6 +74,11 @@ run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 1000
 section "talven-cli find beside the window's search"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_cli_find" 60
 
+if ! command -v Xvfb >/dev/null; then
+    section "Ways out of a silent read (offscreen, queued clicks)"
+    run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_ways_out"
+fi
+
 if command -v Xvfb >/dev/null; then
     section "Start (X server: Xvfb)"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$temp/display" \
@@ -82,6 +91,8 @@ if command -v Xvfb >/dev/null; then
     if [ -s "$temp/display" ]; then
         display=":$(tr -dc 0-9 <"$temp/display")"
         run env DISPLAY="$display" QT_QPA_PLATFORM=xcb "$bench/bench_start"
+        section "Ways out of a silent read (Xvfb, pointer clicks)"
+        run env DISPLAY="$display" QT_QPA_PLATFORM=xcb "$bench/bench_ways_out"
         section "Drawing and accessibility while a handler waits (Xvfb, AT-SPI)"
         # A session bus of its own, with the AT-SPI bus launched on it, as a desktop has.
         run env DISPLAY="$display" QT_QPA_PLATFORM=xcb dbus-run-session -- bash -c '

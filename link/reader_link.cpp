@@ -72,12 +72,18 @@ int SendCommand(const QString& command, int closeAfterWrite) {
         return Refuse(Refusal::Refused);
     }
     const QByteArray frame = BuildHostFrame(payload);
+    // Late bytes are logged where they were found: ahead of the frame on a port already open,
+    // right after the open otherwise.
+    const bool wasOpen = g_portOpen == 1;
+    if (wasOpen)
+        ReadOffLateReply(g_portHandle);
     Log(QStringLiteral("--> ") + QString::fromLatin1(frame));
     SerialLine* port = OpenPort();
     if (!port)
         return Refuse(Refusal::NoPort);
     g_lastRefusal = Refusal::None;
-    ReadOffLateReply(*port);
+    if (!wasOpen)
+        ReadOffLateReply(*port);
     // A frame nearly always fits the driver's buffer at once; only the rest of one that does not
     // has to wait for the line.
     long written = port->WriteWithoutWaiting(frame.constData(), frame.size());

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
@@ -319,11 +320,28 @@ void Dialog::MarkWayOut(int id, std::function<bool()> active) {
 }
 
 void Dialog::Connect(const Route& route) {
-    const std::function<void()> handler = route.handler;
+    QWidget* control = Control(route.id);
+    const auto handle = [this, control, handler = route.handler] { RunRoute(control, handler); };
     if (route.selectionChange) {
-        if (auto* combo = qobject_cast<QComboBox*>(Control(route.id)))
-            connect(combo, &QComboBox::activated, this, [handler] { handler(); });
-    } else if (auto* button = qobject_cast<QAbstractButton*>(Control(route.id))) {
-        connect(button, &QAbstractButton::clicked, this, [handler] { handler(); });
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            connect(combo, &QComboBox::activated, this, handle);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        connect(button, &QAbstractButton::clicked, this, handle);
     }
+}
+
+void Dialog::RunRoute(QWidget* control, const std::function<void()>& handler) {
+    if (!HandlerIsWaiting()) {
+        handler();
+        return;
+    }
+    // No handler of the tool runs inside another one's wait for the reader: a click that comes
+    // then without going through the window system's input (an accessibility action, say) takes
+    // effect once that handler is over, and ends its wait first when it is a way out.
+    if (IsActiveWayOut(control))
+        TakeWayOut();
+    AfterHandlerWait(this, [this, control = QPointer<QWidget>(control), handler] {
+        QMetaObject::invokeMethod(
+            this, [this, control, handler] { RunRoute(control, handler); }, Qt::QueuedConnection);
+    });
 }

@@ -93,6 +93,7 @@ private:
 
     void BuildControls();
     void Connect(const Route& route);
+    void RunRoute(QWidget* control, const std::function<void()>& handler);
     bool IsChild() const;
     void TimerFellDue(int id);
     void PostDueTimers();

@@ -86,16 +86,8 @@ std::vector<AfterWait> g_afterWait;
 // series of exchanges instead of two window-system round trips for every one of them.
 std::unique_ptr<BusyCursor> g_busyCursor;
 
-void TakeBusyCursorDownAfterHandler() {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            if (g_waiting)
-                AfterHandlerWait(QCoreApplication::instance(), TakeBusyCursorDownAfterHandler);
-            else
-                g_busyCursor.reset();
-        },
-        Qt::QueuedConnection);
+void TakeBusyCursorDown() {
+    g_busyCursor.reset();
 }
 
 CallCarrier& Carrier() {
@@ -131,7 +123,7 @@ long WaitWithWindowsDrawn(const std::function<long()>& call) {
     StopHoldingInput();
     g_waiting = false;
     if (!cursorWasUp)
-        TakeBusyCursorDownAfterHandler();
+        AfterWaitingHandler(TakeBusyCursorDown);
     const long result = Carrier().Result();
     for (AfterWait& after : std::exchange(g_afterWait, {})) {
         if (after.context)
@@ -150,4 +142,21 @@ void AfterHandlerWait(QObject* context, std::function<void()> callback) {
         return;
     }
     g_afterWait.push_back({context, std::move(callback)});
+}
+
+void AfterWaitingHandler(std::function<void()> callback) {
+    // A posted call runs once the window thread takes events again: in the handler's next wait
+    // (which sends it on past that wait), or once the handler is over.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [callback = std::move(callback)]() mutable {
+            if (g_waiting)
+                AfterHandlerWait(QCoreApplication::instance(),
+                                 [callback = std::move(callback)]() mutable {
+                                     AfterWaitingHandler(std::move(callback));
+                                 });
+            else
+                callback();
+        },
+        Qt::QueuedConnection);
 }

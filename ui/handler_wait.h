@@ -22,3 +22,7 @@ bool HandlerIsWaiting();
 // Runs callback once the current wait has ended, unless context is gone by then; at once when
 // no handler waits.
 void AfterHandlerWait(QObject* context, std::function<void()> callback);
+
+// Runs callback from the event loop once the handler that waits now, or last waited, is over
+// (or has opened a window of its own).
+void AfterWaitingHandler(std::function<void()> callback);

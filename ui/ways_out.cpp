@@ -1,5 +1,6 @@
 #include "ways_out.h"
 
+#include "handler_wait.h"
 #include "input_hold.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,23 @@ namespace {
 struct WayOutControl {
     QPointer<QWidget> control;
     std::function<bool()> active;
+};
+
+// A button's mnemonic presses it at once instead of after a short animation, so that nothing, a
+// search tick least of all, can come between a way out taken by its key and its click.
+class ImmediateMnemonic : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || event->type() != QEvent::Shortcut || !button->isEnabled())
+            return false;
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return true;
+    }
 };
 
 std::vector<WayOutControl> g_controls;
@@ -118,15 +136,9 @@ bool IsWayOut(const HeldInput& input) {
     return false;
 }
 
-void WatchHeldInput(const HeldInput& input) {
-    if (!IsWayOut(input) || g_taken)
-        return;
-    g_taken = true;
-    if (g_endWait)
-        g_endWait();
-}
-
-void HeldInputDelivered() {
+// Undone when the handler is over, or earlier when input held during its wait is about to be
+// delivered: no input may meet a wait ended for another.
+void GiveWayOutBack() {
     g_pressedOn = nullptr;
     if (!std::exchange(g_taken, false))
         return;
@@ -134,11 +146,26 @@ void HeldInputDelivered() {
         g_afterHandler();
 }
 
+void Take() {
+    if (g_taken || !g_endWait)
+        return;
+    g_taken = true;
+    g_endWait();
+    AfterWaitingHandler(GiveWayOutBack);
+}
+
+void WatchHeldInput(const HeldInput& input) {
+    if (IsWayOut(input))
+        Take();
+}
+
 } // namespace
 
 void AddWayOutControl(QWidget* control, std::function<bool()> active) {
     std::erase_if(g_controls, [](const WayOutControl& entry) { return !entry.control; });
     g_controls.push_back({control, std::move(active)});
+    if (qobject_cast<QAbstractButton*>(control))
+        control->installEventFilter(new ImmediateMnemonic(control));
 }
 
 void AddWayOutWindow(QWidget* window) {
@@ -147,8 +174,18 @@ void AddWayOutWindow(QWidget* window) {
 }
 
 void SetWayOutActions(std::function<void()> endWait, std::function<void()> afterHandler) {
+    g_taken = false;
+    g_pressedOn = nullptr;
     g_endWait = std::move(endWait);
     g_afterHandler = std::move(afterHandler);
     SetHeldInputWatcher(g_endWait ? WatchHeldInput : std::function<void(const HeldInput&)>());
-    SetHeldInputDeliveredWatcher(g_endWait ? HeldInputDelivered : std::function<void()>());
+    SetHeldInputDeliveredWatcher(g_endWait ? GiveWayOutBack : std::function<void()>());
+}
+
+bool IsActiveWayOut(const QWidget* control) {
+    return control && WayOutControlAt(control) == control;
+}
+
+void TakeWayOut() {
+    Take();
 }

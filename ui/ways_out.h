@@ -17,5 +17,11 @@ void AddWayOutControl(QWidget* control, std::function<bool()> active);
 void AddWayOutWindow(QWidget* window);
 
 // endWait ends the wait under way and the handler's further exchanges; afterHandler undoes that
-// once the input that asked for it is being delivered, the handler being over.
+// once the handler is over, before any input held meanwhile is delivered.
 void SetWayOutActions(std::function<void()> endWait, std::function<void()> afterHandler);
+
+// Whether a click on control now would be a way out.
+bool IsActiveWayOut(const QWidget* control);
+// A way out came some other way than held input (a click the window system did not deliver
+// itself, such as a mnemonic's animated press): ends the wait under way as held input would.
+void TakeWayOut();

@@ -33,6 +33,16 @@ void OperatorClick::Queue() const {
         m_window, m_local, m_global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
 }
 
+void QueueKeyPress(QWindow* window, int key, Qt::KeyboardModifiers modifiers) {
+    using Input = QWindowSystemInterface;
+    Input::handleKeyEvent<Input::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers);
+    Input::handleKeyEvent<Input::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers);
+}
+
+void QueueCloseRequest(QWindow* window) {
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
+}
+
 void QueueExpose(QWindow* window, const QRect& region) {
     QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(
         window, QRegion(region));

@@ -27,6 +27,14 @@ private:
     QPointF m_global;
 };
 
+// A key pressed and released as the operator does it, into the window system's input queue for
+// window (the window that has the keyboard). Any thread, once QInputDevice::primaryKeyboard()
+// has been made on the window thread.
+void QueueKeyPress(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The window manager asking a window to close: its close box, or Alt+F4. Any thread.
+void QueueCloseRequest(QWindow* window);
+
 // The window system telling a window that part of it is uncovered (a window over it went away),
 // so the window must draw that part again. Any thread.
 void QueueExpose(QWindow* window, const QRect& region);

@@ -8,6 +8,7 @@
 #include "link/port_names.h"
 #include "link/reader_link.h"
 #include "link/serial_port.h"
+#include "link/wait_abort.h"
 #include "log/log_box_text.h"
 #include "log/log_file.h"
 #include "ui/message_box.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 void ResetToolState() {
+    ClearWaitAbort();
     ClosePort();
     g_portName = QStringLiteral("COM1");
     UnbindAllPorts();
