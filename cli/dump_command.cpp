@@ -2,7 +2,6 @@
 
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
-#include "iso15693_session.h"
 #include "link/serial_port.h"
 #include "memory_walk.h"
 #include "messages.h"
@@ -118,12 +117,11 @@ void PrintListing(const CommandContext& context, const TagDump& dump,
 
 ExitStatus RunDump(const CommandContext& context) {
     const Invocation& invocation = context.invocation;
-    MemoryWalk walk;
     QString error;
-    const std::optional<Iso15693ProtocolChoices> protocol = ProtocolChoicesOf(invocation, &error);
-    if (!protocol)
+    std::optional<MemoryWalk> taken = WalkOf(invocation, &error);
+    if (!taken)
         return UsageError(error);
-    walk.protocol = *protocol;
+    MemoryWalk& walk = *taken;
     std::optional<TagMemory> given;
     if (!ShapeOfOptions(invocation, given, &error))
         return UsageError(error);

@@ -4,6 +4,15 @@
 #include "iso15693_session.h"
 #include "tag_queries.h"
 
+std::optional<MemoryWalk> WalkOf(const Invocation& invocation, QString* error) {
+    const std::optional<Iso15693ProtocolChoices> protocol = ProtocolChoicesOf(invocation, error);
+    if (!protocol)
+        return std::nullopt;
+    MemoryWalk walk;
+    walk.protocol = *protocol;
+    return walk;
+}
+
 ExitStatus StartWalk(const CommandContext& context, const QString& uid, MemoryWalk& walk) {
     if (const ExitStatus checked = CheckUidLength(uid); checked != ExitStatus::Ok)
         return checked;

@@ -20,6 +20,10 @@ struct MemoryWalk {
     QList<int> security;
 };
 
+// A walk with the Set Protocol choices of the command's options; nothing, with the reason, for a
+// bad --coding.
+std::optional<MemoryWalk> WalkOf(const Invocation& invocation, QString* error);
+
 ExitStatus StartWalk(const CommandContext& context, const QString& uid, MemoryWalk& walk);
 ExitStatus ReadBlockSecurity(const CommandContext& context, const QString& uid, MemoryWalk& walk);
 

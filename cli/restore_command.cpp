@@ -2,7 +2,6 @@
 
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
-#include "iso15693_session.h"
 #include "memory_walk.h"
 #include "messages.h"
 #include "reader_loss.h"
@@ -56,12 +55,11 @@ void PrintResult(const CommandContext& context, const QString& what, const char*
 
 ExitStatus RunRestore(const CommandContext& context) {
     const Invocation& invocation = context.invocation;
-    MemoryWalk walk;
     QString error;
-    const std::optional<Iso15693ProtocolChoices> protocol = ProtocolChoicesOf(invocation, &error);
-    if (!protocol)
+    std::optional<MemoryWalk> taken = WalkOf(invocation, &error);
+    if (!taken)
         return UsageError(error);
-    walk.protocol = *protocol;
+    MemoryWalk& walk = *taken;
     const QString& uid = invocation.arguments.at(0);
     const QString& path = invocation.arguments.at(1);
 

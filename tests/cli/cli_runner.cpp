@@ -106,6 +106,15 @@ BoardScenario DemoScenario() {
     return *scenario;
 }
 
+bool OutputSoFar::Has(const QString& text) {
+    return Text().contains(text);
+}
+
+const QString& OutputSoFar::Text() {
+    m_text += QString::fromUtf8(m_process.readAllStandardOutput());
+    return m_text;
+}
+
 QString CliManual() {
     QFile file(QStringLiteral(TALVEN_CLI_MANUAL));
     if (!file.open(QIODevice::ReadOnly))

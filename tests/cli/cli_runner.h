@@ -53,6 +53,19 @@ private:
 // ISO 14443B card.
 BoardScenario DemoScenario();
 
+// What a running program has written to stdout so far, gathered as it comes.
+class OutputSoFar {
+public:
+    explicit OutputSoFar(QProcess& process) : m_process(process) {}
+    // Takes in what has come since, and tells whether the output holds text.
+    bool Has(const QString& text);
+    const QString& Text();
+
+private:
+    QProcess& m_process;
+    QString m_text;
+};
+
 // The text of talven-cli's manual page (troff source).
 QString CliManual();
 

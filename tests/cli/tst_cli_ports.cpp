@@ -128,20 +128,16 @@ void CliPortsTest::byIdNameAcrossAReplug() {
     const QString before = board.SlavePath();
     const std::unique_ptr<QProcess> find =
         cli.Start({"--port", board.StablePath(), "--json", "find", "--protocols", "14443b"});
-    QString out;
-    const auto outputHas = [&](const char* event) {
-        out += QString::fromUtf8(find->readAllStandardOutput());
-        return out.contains(QLatin1String(event));
-    };
+    OutputSoFar output(*find);
     QVERIFY(board.WaitForPayloads(4, 10000));
     board.Unplug();
-    QTRY_VERIFY_WITH_TIMEOUT(outputHas("reader-lost"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(output.Has("reader-lost"), 10000);
     // Another pseudo-terminal takes the old one's place first, so the board comes back elsewhere.
     SimulatedBoard other;
     QVERIFY(other.Plug(cli.PortDir(), 4));
     QVERIFY(board.Plug(cli.PortDir(), 3));
     QVERIFY(board.SlavePath() != before);
-    QTRY_VERIFY_WITH_TIMEOUT(outputHas("reader-back"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(output.Has("reader-back"), 10000);
     ::kill(pid_t(find->processId()), SIGTERM);
     QVERIFY(find->waitForFinished(10000));
     QCOMPARE(find->exitCode(), 0);

@@ -130,22 +130,18 @@ void CliReaderLossTest::findThroughAnUnplug() {
     CliRunner cli;
     SimulatedBoard& board = cli.AddBoard(3, DemoScenario());
     const std::unique_ptr<QProcess> find = cli.Start(Words("--json find --changes"));
-    QString out;
-    const auto outputHas = [&](const char* event) {
-        out += QString::fromUtf8(find->readAllStandardOutput());
-        return out.contains(QLatin1String(event));
-    };
+    OutputSoFar output(*find);
     QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + 2 * kTickPayloads, 10000));
     board.Unplug();
-    QTRY_VERIFY_WITH_TIMEOUT(outputHas("reader-lost"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(output.Has("reader-lost"), 10000);
     QVERIFY(board.Plug(cli.PortDir(), 3));
-    QTRY_VERIFY_WITH_TIMEOUT(outputHas("reader-back"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(output.Has("reader-back"), 10000);
     board.ClearPayloads();
     QVERIFY(board.WaitForPayloads(2 * kTickPayloads, 10000));
     ::kill(pid_t(find->processId()), SIGINT);
     QVERIFY(find->waitForFinished(10000));
     QCOMPARE(find->exitCode(), 0);
-    outputHas("");
+    const QString out = output.Text();
 
     int enters = 0;
     QStringList events;
