@@ -25,7 +25,7 @@ ExitStatus ProbeNamedPort(const QString& name) {
     // A device path is looked at before it is opened: nothing that cannot be a serial line is.
     if (IsDevicePathPort(name)) {
         if (const std::optional<QString> why = WhyNotSerialDevice(name)) {
-            PrintMessage(*why == QLatin1String("nothing there")
+            PrintMessage(*why == QLatin1String(kNothingThere)
                              ? shown + QStringLiteral(": no such device")
                              : QStringLiteral("%1 is %2, not a serial device").arg(shown, *why));
             return ExitStatus::NoReader;

@@ -25,7 +25,7 @@ std::optional<QString> WhyNotSerialDevice(const QString& path) {
         struct stat link {};
         if (::lstat(encoded.constData(), &link) == 0 && S_ISLNK(link.st_mode))
             return QStringLiteral("a link that leads nowhere");
-        return QStringLiteral("nothing there");
+        return QString::fromLatin1(kNothingThere);
     }
     if (S_ISCHR(status.st_mode))
         return std::nullopt;

@@ -15,7 +15,10 @@ void AllowDevicePathPorts(bool allow);
 // Whether name is a device path that names a port: absolute, and allowed.
 bool IsDevicePathPort(const QString& name);
 
+// What WhyNotSerialDevice says when nothing is there at all.
+inline constexpr char kNothingThere[] = "nothing there";
+
 // Why nothing at path can be a serial line, in a few words ("a FIFO", "a regular file",
-// "a directory", "nothing there", ...); nothing for a character device, which only an open can
+// "a directory", kNothingThere, ...); nothing for a character device, which only an open can
 // tell apart from a terminal. Looks, opens nothing.
 std::optional<QString> WhyNotSerialDevice(const QString& path);
