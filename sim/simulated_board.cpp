@@ -1,12 +1,14 @@
 #include "simulated_board.h"
 
 #include "board_logic.h"
+#include "board_serial.h"
 #include "host_frame_parser.h"
 #include "line_clock.h"
 #include "pty_line.h"
 #include "reply_faults.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -32,17 +34,27 @@ constexpr int kWriteStallMs = 100;
 constexpr qint64 kSettleBeforeVanishNs = 20'000'000;
 constexpr qint64 kDrainBeforeVanishNs = 100'000'000;
 
-// Unique among the boards of all processes that share a port directory.
-QString NewStableName() {
+// Without a serial number, unique among the boards of all processes that share a port directory.
+QString StableName(const QString& serial) {
     static std::atomic<int> boards{0};
+    if (!serial.isEmpty()) {
+        return QStringLiteral("talven-reader-sim-") + serial;
+    }
     return QStringLiteral("talven-reader-sim-%1-%2").arg(::getpid()).arg(++boards);
+}
+
+bool Refuse(QString* error, const QString& reason) {
+    if (error != nullptr) {
+        *error = reason;
+    }
+    return false;
 }
 
 } // namespace
 
 struct SimulatedBoard::Impl {
-    Impl(const BoardScenario& scenario, const BoardFaults& faults)
-        : stableName(NewStableName()), faults(faults), logic(scenario) {}
+    Impl(const BoardScenario& scenario, const BoardFaults& faults, const QString& serial)
+        : serial(serial), stableName(StableName(serial)), faults(faults), logic(scenario) {}
 
     void Run();
     bool Serve(const sim::HostFrame& frame);
@@ -52,7 +64,11 @@ struct SimulatedBoard::Impl {
     void Vanish();
     void Reap();
 
+    bool ClaimSerial(const QDir& portDir, QString* error);
+
+    const QString serial;
     const QString stableName;
+    sim::SerialClaim serialClaim; // held from the first plug in a port directory to the end
     // Owned by the board thread while it runs, by the owner otherwise.
     sim::PtyLine line;
     std::thread thread;
@@ -69,7 +85,7 @@ struct SimulatedBoard::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable payloadArrived;
     BoardFaults faults;
-    int framesUnderFaults = 0; // since the plug or the last change of faults
+    int framesUnderFaults = 0; // since the plug or the last change of unplugAfterFrames
     QStringList payloads;
     QString slavePath;
     QString stablePath;
@@ -247,8 +263,23 @@ void SimulatedBoard::Impl::Reap() {
     Vanish();
 }
 
-SimulatedBoard::SimulatedBoard(BoardScenario scenario, BoardFaults faults)
-    : impl_(std::make_unique<Impl>(scenario, faults)) {}
+// Kept across unplugs: the board is still the one device with this serial number.
+bool SimulatedBoard::Impl::ClaimSerial(const QDir& portDir, QString* error) {
+    if (serial.isEmpty()) {
+        return true;
+    }
+    if (const QString problem = sim::SerialProblem(serial); !problem.isEmpty()) {
+        return Refuse(error, problem);
+    }
+    const QString byId = portDir.filePath(QStringLiteral("by-id"));
+    if (serialClaim.Dir() == QFileInfo(byId).canonicalFilePath()) {
+        return true;
+    }
+    return serialClaim.Take(byId, stableName, serial, error);
+}
+
+SimulatedBoard::SimulatedBoard(BoardScenario scenario, BoardFaults faults, QString serial)
+    : impl_(std::make_unique<Impl>(scenario, faults, serial)) {}
 
 SimulatedBoard::~SimulatedBoard() {
     Unplug();
@@ -256,23 +287,18 @@ SimulatedBoard::~SimulatedBoard() {
 
 bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error) {
     if (impl_->plugged.load()) {
-        if (error != nullptr) {
-            *error = QStringLiteral("the board is plugged already");
-        }
-        return false;
+        return Refuse(error, QStringLiteral("the board is plugged already"));
     }
     impl_->Reap(); // a board that vanished by itself leaves its thread to join
     if (!QDir(portDir).exists()) {
-        if (error != nullptr) {
-            *error = QStringLiteral("no port directory %1").arg(portDir);
-        }
-        return false;
+        return Refuse(error, QStringLiteral("no port directory %1").arg(portDir));
     }
     const QDir dir(portDir);
     if (!dir.mkpath(QStringLiteral("by-id"))) {
-        if (error != nullptr) {
-            *error = QStringLiteral("cannot create %1").arg(dir.filePath(QStringLiteral("by-id")));
-        }
+        return Refuse(
+            error, QStringLiteral("cannot create %1").arg(dir.filePath(QStringLiteral("by-id"))));
+    }
+    if (!impl_->ClaimSerial(dir, error)) {
         return false;
     }
     const QString link = dir.filePath(QStringLiteral("COM%1").arg(comNumber));
@@ -282,11 +308,8 @@ bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error)
     }
     impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (impl_->wakeFd < 0) {
-        if (error != nullptr) {
-            *error = QStringLiteral("eventfd failed");
-        }
         impl_->line.Close();
-        return false;
+        return Refuse(error, QStringLiteral("eventfd failed"));
     }
     {
         std::lock_guard lock(impl_->mutex);
@@ -321,8 +344,10 @@ QString SimulatedBoard::StablePath() const {
 
 void SimulatedBoard::SetFaults(const BoardFaults& faults) {
     std::lock_guard lock(impl_->mutex);
+    if (faults.unplugAfterFrames != impl_->faults.unplugAfterFrames) {
+        impl_->framesUnderFaults = 0;
+    }
     impl_->faults = faults;
-    impl_->framesUnderFaults = 0;
 }
 
 void SimulatedBoard::ChangeField(const BoardScenario& scenario) {

@@ -13,19 +13,24 @@
 // frames the tool writes, on a thread of its own, paced at the line rate of a real board. Like a
 // USB adapter under /dev/serial/by-id, each board has a stable name of its own in the port
 // directory (by-id/talven-reader-sim-...) that COMn leads through, and that leads to its
-// pseudo-terminal again after an unplug and a replug.
+// pseudo-terminal again after an unplug and a replug. A board given a serial number is named by it
+// (by-id/talven-reader-sim-<serial>), so a board made again with that serial is the same device
+// for the tool, as an adapter with a serial number is; while the board lives, no other live
+// board takes that serial in the same port directory.
 // Plug, Unplug and the destructor belong to the owning thread; everything else may be called
 // from any thread while the board runs.
 class SimulatedBoard {
 public:
-    explicit SimulatedBoard(BoardScenario scenario = {}, BoardFaults faults = {});
+    explicit SimulatedBoard(BoardScenario scenario = {}, BoardFaults faults = {},
+                            QString serial = {});
     ~SimulatedBoard(); // unplugs
     SimulatedBoard(const SimulatedBoard&) = delete;
     SimulatedBoard& operator=(const SimulatedBoard&) = delete;
 
     // Creates the line and links it as <portDir>/by-id/<stable name> and that as
     // <portDir>/COM<comNumber>. A board unplugged earlier comes back powered up afresh; its tags
-    // keep what was written to them.
+    // keep what was written to them. Refused while the board's serial number is not valid or is
+    // taken by another live board in that port directory.
     bool Plug(const QString& portDir, int comNumber, QString* error = nullptr);
     // Removes the line: the tool's open handle goes stale and both links disappear.
     void Unplug();
@@ -33,7 +38,8 @@ public:
     QString SlavePath() const;  // empty while unplugged
     QString StablePath() const; // <portDir>/by-id/<stable name>; empty while unplugged
 
-    // Takes effect from the next frame; unplugAfterFrames counts from here (or from the plug).
+    // Takes effect from the next frame. unplugAfterFrames counts from the plug, or from here when
+    // this changes it.
     void SetFaults(const BoardFaults& faults);
     // Tags and cards enter and leave the field, from the next frame on: the field becomes the
     // scenario's. ISO 15693 tags that stay keep what was written to them and their state.

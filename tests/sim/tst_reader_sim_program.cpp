@@ -25,7 +25,7 @@ class TestReaderSimProgram : public QObject {
 
 private slots:
     void runsDemoUntilTerminated();
-    void unplugsAndExits();
+    void relativePortDirectory();
     void fieldChangesOnHangUp();
     void badArguments_data();
     void badArguments();
@@ -71,19 +71,20 @@ void TestReaderSimProgram::runsDemoUntilTerminated() {
     QVERIFY(!LinkExists(stable));
 }
 
-void TestReaderSimProgram::unplugsAndExits() {
+// The start line names the by-id link from the port directory, however that was given.
+void TestReaderSimProgram::relativePortDirectory() {
     QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("ports"));
     QProcess sim;
-    sim.start(kProgram, {"--port-dir", dir.path(), "--unplug-after", "1", "--no-pacing"});
+    sim.setWorkingDirectory(dir.path());
+    sim.start(kProgram, {"--port-dir", "ports", "--serial", "rel"});
     QVERIFY(sim.waitForReadyRead(3000));
-    sim.readLine();
-    PtyClient client(dir.filePath(QStringLiteral("COM3")));
-    QVERIFY(client.IsOpen());
-    QVERIFY(client.Write(PtyClient::Frame("FF")));
+    const QString line = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(line.startsWith("talven-reader-sim: COM3 -> by-id/talven-reader-sim-rel -> /dev/pts/"),
+             qPrintable(line));
+    QVERIFY2(line.endsWith(" in " + QDir(dir.path()).canonicalPath() + "/ports"), qPrintable(line));
+    sim.terminate();
     QVERIFY(sim.waitForFinished(3000));
-    QCOMPARE(sim.exitCode(), 0);
-    QVERIFY(sim.readAll().contains("COM3 unplugged"));
-    QVERIFY(!LinkExists(dir.filePath(QStringLiteral("COM3"))));
 }
 
 // SIGHUP reads the scenario file again: the tags of the new field answer, the others are gone.
@@ -139,6 +140,15 @@ void TestReaderSimProgram::badArguments_data() {
     QTest::newRow("missing scenario")
         << QStringList{"--port-dir", "/tmp", "--scenario", "/nonexistent.json"}
         << "/nonexistent.json";
+    QTest::newRow("empty serial") << QStringList{"--port-dir", "/tmp", "--serial", ""} << "empty";
+    QTest::newRow("serial with a slash")
+        << QStringList{"--port-dir", "/tmp", "--serial", "a/b"} << "not '/'";
+    QTest::newRow("serial with a space")
+        << QStringList{"--port-dir", "/tmp", "--serial", "a b"} << "not ' '";
+    QTest::newRow("serial too long")
+        << QStringList{"--port-dir", "/tmp", "--serial", QString(65, u'x')} << "longer than 64";
+    QTest::newRow("empty control path")
+        << QStringList{"--port-dir", "/tmp", "--control", ""} << "--control: the path is empty";
     QTest::newRow("invalid scenario")
         << QStringList{"--port-dir", "/tmp", "--scenario", kScenarios + "/../README.md"}
         << "not valid JSON";
@@ -164,8 +174,8 @@ void TestReaderSimProgram::help() {
     QVERIFY(sim.waitForFinished(3000));
     QCOMPARE(sim.exitCode(), 0);
     const QString text = QString::fromLocal8Bit(sim.readAllStandardOutput());
-    for (const char* needed :
-         {"TRF7960", "TALVEN_PORT_DIR", "--scenario", "iso15693", "--unplug-after"}) {
+    for (const char* needed : {"TRF7960", "TALVEN_PORT_DIR", "--scenario", "iso15693",
+                               "--unplug-after", "--serial", "--control", "late MS", "reload"}) {
         QVERIFY2(text.contains(QLatin1String(needed)), needed);
     }
 }

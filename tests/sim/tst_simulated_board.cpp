@@ -51,6 +51,7 @@ private slots:
     void unplugMakesHandleStale();
     void replugKeepsTagMemory();
     void plugRules();
+    void serialNumber();
     void silentBoard();
     void garbageReplies();
     void zeroByteAndOversizedReplies();
@@ -239,6 +240,34 @@ void TestSimulatedBoard::plugRules() {
     QVERIFY(QFile::link(second.StablePath(), Link(5)));
     board.Unplug();
     QCOMPARE(QFileInfo(Link(5)).canonicalFilePath(), second.SlavePath());
+}
+
+// One live board a serial in a port directory, kept across its unplugs; the next board with
+// the serial takes the same stable name.
+void TestSimulatedBoard::serialNumber() {
+    auto first = std::make_unique<SimulatedBoard>(BoardScenario{}, Quick(), "bench-1");
+    QVERIFY(first->Plug(dir_->path(), 3));
+    const QString stable = dir_->filePath("by-id/talven-reader-sim-bench-1");
+    QCOMPARE(first->StablePath(), stable);
+    first->Unplug();
+    SimulatedBoard second({}, Quick(), "bench-1");
+    QString error;
+    QVERIFY(!second.Plug(dir_->path(), 4, &error));
+    QVERIFY2(error.contains(QStringLiteral("serial bench-1 is in use in %1").arg(dir_->path())),
+             qPrintable(error));
+    QVERIFY(!LinkExists(Link(4)));
+    QVERIFY(first->Plug(dir_->path(), 3));
+
+    first.reset();
+    QVERIFY2(second.Plug(dir_->path(), 4, &error), qPrintable(error));
+    QCOMPARE(second.StablePath(), stable);
+    PtyClient client(Link(4));
+    QVERIFY(client.Write(PtyClient::Frame("FF")));
+    QCOMPARE(client.ReadCount(kIdentification.size()), kIdentification);
+
+    SimulatedBoard unnamed({}, Quick(), "a/b");
+    QVERIFY(!unnamed.Plug(dir_->path(), 5, &error));
+    QVERIFY(error.contains(QLatin1String("not '/'")));
 }
 
 void TestSimulatedBoard::silentBoard() {

@@ -1,0 +1,110 @@
+#include "control_fifo.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A line longer than any control is taken as it is, so a stream without line feeds cannot grow
+// the buffer without end.
+constexpr qsizetype kLongestLine = 1024;
+
+QString SystemError(const QString& what) {
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+int OpenForReading(const QByteArray& path) {
+    return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+} // namespace
+
+ControlFifo::~ControlFifo() {
+    if (fd_ >= 0) {
+        // Not left behind: a writer would wait for a reader that never comes.
+        ::unlink(QFile::encodeName(path_).constData());
+        ::close(fd_);
+    }
+}
+
+bool ControlFifo::Open(const QString& path, QString* error) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat existing {};
+    if (::lstat(encoded.constData(), &existing) == 0) {
+        if (!S_ISFIFO(existing.st_mode)) {
+            *error = path + QStringLiteral(" exists and is not a FIFO");
+            return false;
+        }
+        // Opening for writing without waiting succeeds only while some program reads it.
+        const int probe = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe >= 0) {
+            ::close(probe);
+            *error = path + QStringLiteral(" is in use: another program reads its controls");
+            return false;
+        }
+        ::unlink(encoded.constData());
+    }
+    if (::mkfifo(encoded.constData(), 0600) != 0) {
+        *error = SystemError(QStringLiteral("mkfifo ") + path);
+        return false;
+    }
+    fd_ = OpenForReading(encoded);
+    if (fd_ < 0) {
+        *error = SystemError(QStringLiteral("open ") + path);
+        ::unlink(encoded.constData());
+        return false;
+    }
+    path_ = path;
+    return true;
+}
+
+// After the last writer closed, the old descriptor would report a hang-up for ever. The new one
+// is opened before the old one closes, so the FIFO always has a reader and no writer in between
+// loses what it wrote. A FIFO removed meanwhile ends the controls.
+void ControlFifo::Reopen() {
+    const int next = OpenForReading(QFile::encodeName(path_));
+    ::close(fd_);
+    fd_ = next;
+}
+
+QByteArrayList ControlFifo::ReadLines() {
+    QByteArrayList lines;
+    if (fd_ < 0) {
+        return lines;
+    }
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got > 0) {
+            pending_.append(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got == 0) {
+            // Every writer has closed: what is left is a whole line.
+            pending_.append('\n');
+            Reopen();
+        }
+        break;
+    }
+    qsizetype start = 0;
+    for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n', start)) {
+        if (end > start) {
+            lines.append(pending_.mid(start, end - start));
+        }
+        start = end + 1;
+    }
+    pending_.remove(0, start);
+    if (pending_.size() > kLongestLine) {
+        lines.append(pending_);
+        pending_.clear();
+    }
+    return lines;
+}
