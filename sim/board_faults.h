@@ -14,7 +14,7 @@ struct BoardFaults {
     // The identification in two parts, split inside its "TRF79", with this pause between, as a
     // USB adapter hands a reply over at its latency timer.
     int identificationPauseMs = 0;
-    // This many frames, counted as for unplugAfterFrames, are answered as if there were no
-    // faults: a board that answers discovery and then misbehaves.
+    // This many frames from the plug or the SetFaults that set it are answered as if there were
+    // no faults: a board that answers discovery and then misbehaves.
     int sparedFrames = 0;
 };

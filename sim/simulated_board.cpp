@@ -85,7 +85,8 @@ struct SimulatedBoard::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable payloadArrived;
     BoardFaults faults;
-    int framesUnderFaults = 0; // since the plug or the last change of unplugAfterFrames
+    int framesUnderFaults = 0;    // since the plug or the last change of unplugAfterFrames
+    int framesSinceFaultsSet = 0; // since the plug or the last SetFaults
     QStringList payloads;
     QString slavePath;
     QString stablePath;
@@ -143,7 +144,7 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
         reply = logic.Handle(frame.payload);
         now = faults;
         vanish = ++framesUnderFaults == now.unplugAfterFrames;
-        if (framesUnderFaults <= now.sparedFrames)
+        if (++framesSinceFaultsSet <= now.sparedFrames)
             now = BoardFaults{.pacing = now.pacing};
     }
     payloadArrived.notify_all();
@@ -317,6 +318,7 @@ bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error)
         impl_->slavePath = impl_->line.SlavePath();
         impl_->stablePath = stable;
         impl_->framesUnderFaults = 0;
+        impl_->framesSinceFaultsSet = 0;
     }
     impl_->stop.store(false);
     impl_->plugged.store(true);
@@ -348,6 +350,7 @@ void SimulatedBoard::SetFaults(const BoardFaults& faults) {
         impl_->framesUnderFaults = 0;
     }
     impl_->faults = faults;
+    impl_->framesSinceFaultsSet = 0;
 }
 
 void SimulatedBoard::ChangeField(const BoardScenario& scenario) {
