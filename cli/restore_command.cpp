@@ -38,7 +38,7 @@ struct ByteField {
     QString SystemInfoResult::*inInfo;
     ExitStatus (TagQueries::*write)(const QString&) const;
     QString dumped;
-    QString held;
+    QString held = QString();
     bool toWrite = false;
 };
 
@@ -101,14 +101,16 @@ ExitStatus RunRestore(const CommandContext& context) {
         return ReaderLost() ? stopped(read) : read;
 
     ByteField fields[] = {
-        {"the AFI", "afi", &SystemInfoResult::afi, &TagQueries::WriteAfi, dump->afi, {}, false},
-        {"the DSFID",
-         "dsfid",
-         &SystemInfoResult::dsfid,
-         &TagQueries::WriteDsfid,
-         dump->dsfid,
-         {},
-         false},
+        {.name = "the AFI",
+         .key = "afi",
+         .inInfo = &SystemInfoResult::afi,
+         .write = &TagQueries::WriteAfi,
+         .dumped = dump->afi},
+        {.name = "the DSFID",
+         .key = "dsfid",
+         .inInfo = &SystemInfoResult::dsfid,
+         .write = &TagQueries::WriteDsfid,
+         .dumped = dump->dsfid},
     };
     for (ByteField& field : fields) {
         field.held = walk.info.*field.inInfo;
