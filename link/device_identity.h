@@ -24,6 +24,10 @@ struct DeviceIdentity {
 // device.
 DeviceIdentity IdentifyDevice(const QString& path, std::uint64_t deviceNumber);
 
+// The stable name of the device at path, opening nothing; empty when it has none or path leads
+// to no device (always on Windows).
+QString StableNameAt(const QString& path);
+
 // What identifies the device an open line reached, for binding its port. None on Windows: there
 // the COM number already stays with its device, as Windows gives each adapter (by its serial
 // number, or by its USB socket when it has none) a number of its own and keeps it for it.

@@ -99,3 +99,10 @@ std::optional<DeviceIdentity> IdentifyLineDevice(const SerialLine& line) {
         return std::nullopt;
     return IdentifyDevice(line.Path(), *device);
 }
+
+QString StableNameAt(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return QString();
+    return IdentifyDevice(path, status.st_rdev).stableName;
+}

@@ -3,3 +3,7 @@
 std::optional<DeviceIdentity> IdentifyLineDevice(const SerialLine&) {
     return std::nullopt;
 }
+
+QString StableNameAt(const QString&) {
+    return QString();
+}

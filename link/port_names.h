@@ -18,5 +18,9 @@ std::optional<QString> DevicePathOfPort(const QString& portName);
 // Whether names lead into TALVEN_PORT_DIR rather than to the devices present (never on Windows).
 bool PortDirectoryInUse();
 
+// Where device names given without a directory (ttyUSB0) are looked up: TALVEN_PORT_DIR when
+// it is in use, else the device directory. Empty on Windows, which has no such names.
+QString DirectoryOfDeviceNames();
+
 // The port number of a valid port name.
 std::optional<int> PortNumberOf(const QString& portName);

@@ -41,3 +41,7 @@ std::optional<QString> DevicePathOfPort(const QString& portName) {
 bool PortDirectoryInUse() {
     return !qEnvironmentVariableIsEmpty("TALVEN_PORT_DIR");
 }
+
+QString DirectoryOfDeviceNames() {
+    return PortDirectoryInUse() ? qEnvironmentVariable("TALVEN_PORT_DIR") : g_deviceDir;
+}

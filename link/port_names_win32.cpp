@@ -12,3 +12,7 @@ std::optional<QString> DevicePathOfPort(const QString& portName) {
 bool PortDirectoryInUse() {
     return false;
 }
+
+QString DirectoryOfDeviceNames() {
+    return QString();
+}
