@@ -4,6 +4,7 @@
 #include "link/reader_link.h"
 #include "link/reader_switches.h"
 #include "log/traffic_log.h"
+#include "reader_loss.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ ExitStatus RunRaw(const CommandContext& context) {
         return context.StatusOfErrors();
     QString reply;
     const int received = ReadReply(reply, kReplyCapacity);
+    if (ReaderLost())
+        return ExitStatus::NoReader;
     return PrintReply(context, received, reply,
                       JsonFields().Add(QStringLiteral("payload"), payload));
 }
@@ -52,7 +55,7 @@ ExitStatus RunSwitch(const CommandContext& context) {
     const int received = agc  ? SwitchAgc(on, reply)
                          : am ? SwitchMainChannelAm(on, reply)
                               : SwitchTrf(on, context.log, reply);
-    if (!context.log.ShownErrors().isEmpty())
+    if (!context.log.ShownErrors().isEmpty() || ReaderLost())
         return context.StatusOfErrors();
     return PrintReply(
         context, received, reply,

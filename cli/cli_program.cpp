@@ -3,9 +3,13 @@
 #include "command_context.h"
 #include "command_table.h"
 #include "help_text.h"
+#include "link/device_path_port.h"
 #include "link/serial_port.h"
 #include "messages.h"
+#include "port_argument.h"
 #include "reader_connection.h"
+#include "reader_loss.h"
+#include "reply_timeout.h"
 
 ExitStatus RunProgram(const QStringList& arguments) {
     QString error;
@@ -51,18 +55,36 @@ ExitStatus RunProgram(const QStringList& arguments) {
         PrintMessage(UsageHint(command));
         return ExitStatus::Usage;
     }
-    if (!invocation->port.isEmpty() && !IsPortName(invocation->port)) {
-        PrintMessage(
-            QStringLiteral("--port takes COMn or \\\\.\\COMn, not '%1'").arg(invocation->port));
-        return ExitStatus::Usage;
+    std::optional<QString> portName;
+    if (invocation->port) {
+        portName = PortNameOfArgument(*invocation->port, &error);
+        if (!portName) {
+            PrintMessage(error);
+            return ExitStatus::Usage;
+        }
     }
+    int timeoutMs = kDefaultReplyTimeoutMs;
+    if (invocation->timeout) {
+        const std::optional<int> given = ReplyTimeoutMsOf(*invocation->timeout);
+        if (!given) {
+            PrintMessage(QStringLiteral("--timeout takes seconds from 0.1 to 60, such as 2 or 0.5, "
+                                        "not '%1'")
+                             .arg(*invocation->timeout));
+            return ExitStatus::Usage;
+        }
+        timeoutMs = *given;
+    }
+    UseTimeouts(timeoutMs);
 
+    AllowDevicePathPorts(true);
     CommandLineLog log;
     log.WriteTo(invocation->logFile, invocation->verbose);
     g_mainWindow = &log;
     const ResultOutput out(invocation->json);
-    const CommandContext context{*invocation, out, log};
+    const CommandContext context{*invocation, portName, out, log};
     const ExitStatus status = command->handler(context);
+    if (status == ExitStatus::NoReader && ReaderLost() && !ReaderLossTold())
+        PrintMessage(ReaderLossMessage());
     ClosePort();
     log.Close();
     g_mainWindow = nullptr;

@@ -9,8 +9,9 @@ struct GlobalOption {
 };
 
 constexpr GlobalOption kGlobalOptions[] = {
-    {"port", nullptr, true}, {"log", nullptr, true}, {"json", nullptr, false},
-    {"verbose", "v", false}, {"help", "h", false},   {"version", nullptr, false},
+    {"port", nullptr, true},     {"timeout", nullptr, true}, {"log", nullptr, true},
+    {"json", nullptr, false},    {"verbose", "v", false},    {"help", "h", false},
+    {"version", nullptr, false},
 };
 
 const GlobalOption* FindGlobal(const QString& name, bool shortForm) {
@@ -36,6 +37,8 @@ void SetGlobal(Invocation& invocation, const GlobalOption& option, const QString
     const QLatin1String name(option.name);
     if (name == QLatin1String("port"))
         invocation.port = value;
+    else if (name == QLatin1String("timeout"))
+        invocation.timeout = value;
     else if (name == QLatin1String("log"))
         invocation.logFile = value;
     else if (name == QLatin1String("json"))

@@ -18,7 +18,8 @@ struct OptionSpec {
 // What the command line asks for.
 struct Invocation {
     // The program's own options, taken before or after the command.
-    QString port;
+    std::optional<QString> port;    // none: find the reader; "" given is refused, not "none"
+    std::optional<QString> timeout; // as given; checked by the program
     QString logFile;
     bool json = false;
     bool verbose = false;

@@ -53,11 +53,13 @@ void CommandLineLog::LogLine(const QString& text) {
 
 void CommandLineLog::ShowError(const QString& text) {
     m_errors.append(text);
+    const bool portFailed = text.startsWith(QLatin1String(kFailedToOpenPort));
+    if (portFailed && m_portFailuresToCommand)
+        return;
     // The window says only that the port failed to open; here the reason can follow, so another
     // program holding the port reads as "port in use".
     const SerialLine::OpenError reason = LastPortOpenError();
-    if (text.startsWith(QLatin1String(kFailedToOpenPort)) &&
-        reason != SerialLine::OpenError::None) {
+    if (portFailed && reason != SerialLine::OpenError::None) {
         PrintMessage(text + QStringLiteral(": ") + DescribeOpenError(reason, LastPortOpenErrno()));
         return;
     }

@@ -22,6 +22,9 @@ public:
     void PauseLogBox() override {}
     void ResumeLogBox() override {}
     void ShowError(const QString& text) override;
+    // From now on a port that cannot be opened is only noted: the command says what became of
+    // the reader once, in its own words.
+    void LeavePortFailuresToCommand() { m_portFailuresToCommand = true; }
 
     // The errors shown since the program started, oldest first.
     const QStringList& ShownErrors() const { return m_errors; }
@@ -29,5 +32,6 @@ public:
 private:
     bool m_toFile = false;
     bool m_echo = false;
+    bool m_portFailuresToCommand = false;
     QStringList m_errors;
 };

@@ -4,6 +4,7 @@
 #include "dump_commands.h"
 #include "find_command.h"
 #include "iso15693_session.h"
+#include "ports_command.h"
 #include "tag_commands.h"
 
 namespace {
@@ -20,17 +21,23 @@ std::vector<CommandSpec> MakeCommands() {
         {"find",
          "",
          "the \"Find tags\" search for ISO 15693, 14443A and 14443B tags",
-         "Runs the \"Find tags\" page's search with its exchanges and time-outs: a tick\n"
-         "starts 100 ms after the previous one started, or at once when that one took\n"
-         "longer. Each tick prints a line per protocol: time, tick, protocol and the IDs\n"
-         "found. With --changes only the tags that enter and leave, with their time.\n"
-         "Without --ticks or --seconds it runs until Ctrl-C, which ends it between\n"
-         "exchanges with the results so far written (exit status 0).",
+         "Runs the \"Find tags\" page's search with its exchanges: a tick starts 100 ms\n"
+         "after the previous one started, or at once when that one took longer. Each tick\n"
+         "prints a line per protocol: time, tick, protocol and the IDs found. With\n"
+         "--changes only the tags that enter and leave since the last tick the reader\n"
+         "answered, with their time. A tick in which the reader does not answer, or its\n"
+         "port fails, prints nothing; the search says once when the reader is lost and\n"
+         "once when it answers again (on stderr; with --json as objects with \"event\"\n"
+         "\"reader-lost\" and its \"error\", or \"reader-back\"), and goes on. It ends\n"
+         "after N ticks, at S seconds, or on Ctrl-C or SIGTERM, also while a read waits;\n"
+         "a tick cut short by the end shows nothing. Exit status 0 when the reader\n"
+         "answered the last tick that ended (or, with none ended, every exchange so far),\n"
+         "3 when it was lost and not back.",
          0,
          0,
          {{"protocols", "LIST", "protocols to search, e.g. 15693,14443a (default: all three)"},
           {"ticks", "N", "stop after N ticks"},
-          {"seconds", "S", "start no tick once S seconds have passed"},
+          {"seconds", "S", "end the search S seconds after it began"},
           {"changes", nullptr, "print only the tags that enter and leave"},
           {"half-power", nullptr, "ISO 15693 step at half RF output power"}},
          &RunFind},
@@ -49,9 +56,11 @@ std::vector<CommandSpec> MakeCommands() {
          "its data, most significant byte first; with --option also its security status.",
          2, 3, WithProtocol({{"option", nullptr, "Option flag: each block's security status too"}}),
          &RunRead},
-        {"write", "UID BLOCK DATA", "Write Single Block (DATA: 4 bytes, most significant first)",
-         "Writes DATA (8 hexadecimal digits, most significant byte first, as read shows\n"
-         "it) to block BLOCK.",
+        {"write", "UID BLOCK DATA",
+         "Write Single Block (DATA: 1 to 32 bytes, most significant first)",
+         "Writes DATA (1 to 32 bytes, 2 to 64 hexadecimal digits, most significant byte\n"
+         "first, as read shows it) to block BLOCK in one Write Single Block, as given: a\n"
+         "tag whose blocks have another size answers with its error (exit status 1).",
          3, 3, WithProtocol({}), &RunTagAction},
         {"lock", "UID BLOCK", "Lock Block", "Locks block BLOCK for good.", 2, 2, WithProtocol({}),
          &RunTagAction},
@@ -79,18 +88,53 @@ std::vector<CommandSpec> MakeCommands() {
          WithProtocol({}), &RunTagAction},
         {"dump", "UID", "system information and every block with its security status",
          "Reads the tag's system information, the security status of all its blocks and\n"
-         "every block (Read Single Block). Text: the sysinfo line, then a line per block:\n"
-         "number, data (most significant byte first), security status, locked or\n"
-         "unlocked. --json: one JSON object. --out FILE: the JSON, a block a line, into\n"
-         "FILE instead of stdout, ready for restore.",
-         1, 1, WithProtocol({{"out", "FILE", "write the dump as JSON to FILE"}}), &RunDump},
-        {"restore", "UID FILE", "write a dump's blocks back and verify them",
-         "Writes the blocks of the dump in FILE (\"-\": stdin) to the tag with Write Single\n"
-         "Block and reads each back. A dump of another tag is refused unless --force.\n"
-         "A locked block is not written: when it holds other data than the dump's it is\n"
-         "reported and the exit status is 1, the other blocks are still written. A line\n"
-         "per block: number, data, \"written\" or \"unchanged\" (locked, same data).",
-         2, 2, WithProtocol({{"force", nullptr, "restore a dump of another tag"}}), &RunRestore},
+         "every block (Read Single Block), blocks of any size from 1 to 32 bytes. Text: the\n"
+         "sysinfo line, then a line per block: number, data (most significant byte\n"
+         "first), security status, locked or unlocked. --json: the dump as one JSON line.\n"
+         "--out FILE: the dump as JSON, a block a line, into FILE (\"-\": stdout), ready\n"
+         "for restore; a regular file is replaced only by a whole dump. The port is free\n"
+         "before the dump is written, so \"dump UID --out - | restore UID -\" works. A\n"
+         "tag whose system information gives no memory size is dumped only with\n"
+         "--blocks and --block-size; a tag that gives it must match them.",
+         1, 1,
+         WithProtocol({{"out", "FILE", "write the dump as JSON to FILE, \"-\" for stdout"},
+                       {"blocks", "N",
+                        "the tag's number of blocks, 1 to 256, when it does not "
+                        "say"},
+                       {"block-size", "S", "its block size, 1 to 32 bytes, when it does not say"}}),
+         &RunDump},
+        {"restore", "UID FILE", "write a dump back and verify it",
+         "Reads the dump in FILE (\"-\": stdin, read to its end before the port is opened),\n"
+         "then writes its blocks to the tag with Write Single Block and reads each back,\n"
+         "and puts back the AFI and the DSFID where the tag's differ from the dump's\n"
+         "(verified by Get System Info; --blocks-only leaves them). A dump of another tag\n"
+         "is refused unless --force. A locked block is not written: when it holds other\n"
+         "data than the dump's it is reported and the exit status is 1, the other blocks\n"
+         "are still written; a locked AFI or DSFID that differs likewise. A line per\n"
+         "block: number, data, \"written\" or \"unchanged\" (locked, same data); then\n"
+         "\"afi\" and \"dsfid\" with their data, \"written\" or \"unchanged\". A restore that\n"
+         "cannot go on says which blocks it wrote and verified, which one was under way\n"
+         "(its data unknown) and which it did not write, e.g. \"restore stopped: COM3: the\n"
+         "reader stopped answering; written and verified 00-03; block 04 unknown; not\n"
+         "written 05-0F\" (exit status 3 when the reader was lost).",
+         2, 2,
+         WithProtocol({{"force", nullptr, "restore a dump of another tag"},
+                       {"blocks-only", nullptr, "leave the AFI and the DSFID as they are"}}),
+         &RunRestore},
+        {"ports",
+         "",
+         "the ports discovery tries and the devices they lead to",
+         "A line per port name discovery tries: COM9 down to COM0 as they lead to the\n"
+         "serial devices present (/dev/ttyACM*, then /dev/ttyUSB*), or with TALVEN_PORT_DIR\n"
+         "its COMn entries; then the device it leads to and the device's by-id name (\"-\"\n"
+         "for none). Nothing is opened or sent. With --probe each port is also opened and\n"
+         "asked for the reader's identification, and the line ends in: reader and the\n"
+         "identification, other and what it answered, silent, held (another program holds\n"
+         "the port; it is not probed) or unusable and why. --json: one object per port.",
+         0,
+         0,
+         {{"probe", nullptr, "open each port and ask for the reader"}},
+         &RunPorts},
         {"raw",
          "PAYLOAD",
          "one host frame with PAYLOAD; the reply as it came",

@@ -32,7 +32,8 @@ QString Synopsis(const CommandSpec& command) {
 const char kAddressed[] =
     "UID is the tag's, most significant byte first (16 hexadecimal digits), as the\n"
     "inventory lists it. BLOCK, N, DATA and XX are the \"15693\" page's entries, checked\n"
-    "as the page checks them, with its messages (\"Short Data\", \"Send aborted\").\n";
+    "as the page checks them, with its messages (\"Long Data\", \"Send aborted\"), but\n"
+    "DATA may hold a block of any size, 1 to 32 bytes.\n";
 
 } // namespace
 
@@ -45,8 +46,11 @@ QString ProgramHelp() {
         "it finds the reader as the window does, trying COM9 down to COM0.\n"
         "\n"
         "Options:\n");
-    help += OptionLine(QStringLiteral("--port COMn"),
-                       QStringLiteral("the reader's port (COMn or \\\\.\\COMn), probed first"));
+    help += OptionLine(QStringLiteral("--port PORT"),
+                       QStringLiteral("the reader's port, probed first (forms below)"));
+    help += OptionLine(QStringLiteral("--timeout SECONDS"),
+                       QStringLiteral("longest wait for a reply's first byte, 0.1 to 60 "
+                                      "(default 2)"));
     help += OptionLine(QStringLiteral("--log FILE"),
                        QStringLiteral("write the traffic log to FILE, as Talven.log"));
     help +=
@@ -68,9 +72,20 @@ QString ProgramHelp() {
         "Results go to stdout, one line each; messages to stderr.\n"
         "Exit status: 0 done; 1 the reader or a tag answered with an error, or no tag\n"
         "answered; 2 bad usage, or a field refused by the checks; 3 no reader or port\n"
-        "could be used (a port held by another program says \"port in use\").\n"
+        "could be used (a port held by another program says \"port in use\"), or the\n"
+        "reader stopped answering or its port failed: the first exchange it does not\n"
+        "answer within the time-out ends the command.\n"
         "\n"
-        "With TALVEN_PORT_DIR set, COMn is that directory's entry COMn, as for the window.\n");
+        "PORT is COMn or \\\\.\\COMn: the n-th of /dev/ttyACM*, /dev/ttyUSB* (COM1 the first),\n"
+        "or with TALVEN_PORT_DIR set that directory's entry COMn, as for the window; or a\n"
+        "device path (/dev/ttyUSB0, /dev/serial/by-id/...), kept as given across a\n"
+        "replug; or a device name (ttyUSB0) in TALVEN_PORT_DIR, else in /dev. Only a\n"
+        "terminal device is opened; anything else is refused before a byte is written.\n"
+        "talven-cli ports lists the ports and what they lead to.\n"
+        "\n"
+        "The port is held for one program at a time. talven-cli holds it while it runs;\n"
+        "the window from its first command until it ends (a protocol set-up closes it\n"
+        "for a moment), so a window that has sent nothing yet holds none.\n");
     return help;
 }
 

@@ -4,7 +4,10 @@
 #include "iso15693/iso15693_request.h"
 #include "iso15693/request_composition.h"
 #include "iso15693/tag_answer.h"
+#include "link/reader_link.h"
 #include "log/traffic_log.h"
+#include "messages.h"
+#include "reader_loss.h"
 
 namespace {
 
@@ -60,10 +63,21 @@ ExitStatus CheckUidLength(const QString& uid) {
         QStringLiteral("a UID has 16 hexadecimal digits, not %1: %2").arg(uid.size()).arg(uid));
 }
 
+namespace {
+
+// The page's request, but Write Single Block carries the data of a block of any size.
+ComposedIso15693Request Compose(int command, const Iso15693Request& settings) {
+    if (command == kWriteSingleBlock)
+        return ComposeWriteSingleBlockAnySize(settings);
+    return ComposeIso15693Request(command, settings);
+}
+
+} // namespace
+
 ExitStatus CheckRequest(const Iso15693Choices& choices) {
     Iso15693Request settings = g_iso15693Request;
     FillIso15693Request(choices, settings);
-    const ComposedIso15693Request composed = ComposeIso15693Request(choices.command, settings);
+    const ComposedIso15693Request composed = Compose(choices.command, settings);
     for (const QString& message : composed.messages)
         ReportError(message);
     return composed.requests.isEmpty() ? ExitStatus::Usage : ExitStatus::Ok;
@@ -71,7 +85,8 @@ ExitStatus CheckRequest(const Iso15693Choices& choices) {
 
 ExitStatus SetUpIso15693(const CommandContext& context, const Iso15693ProtocolChoices& protocol) {
     FillIso15693SetUp(protocol, g_iso15693Request);
-    if (SetIso15693Protocol(protocol.codingMode) != 0)
+    const int notSent = SetIso15693Protocol(protocol.codingMode);
+    if (notSent != 0 || ReaderLost())
         return context.StatusOfErrors();
     return ExitStatus::Ok;
 }
@@ -79,7 +94,20 @@ ExitStatus SetUpIso15693(const CommandContext& context, const Iso15693ProtocolCh
 ExitStatus SendIso15693(const CommandContext& context, const Iso15693Choices& choices,
                         QString& reply) {
     FillIso15693Request(choices, g_iso15693Request);
-    if (SendIso15693Request(choices.command, reply) != 0)
+    int notSent = 1;
+    if (choices.command == kWriteSingleBlock) {
+        // The page's sending would hold the data to its 4 bytes; the request is the same.
+        const ComposedIso15693Request composed = Compose(choices.command, g_iso15693Request);
+        for (const QString& message : composed.messages)
+            ReportError(message);
+        if (!composed.requests.isEmpty() && SendCommand(composed.requests.first(), 0) == 0) {
+            ReadReply(reply, kReplyCapacity);
+            notSent = 0;
+        }
+    } else {
+        notSent = SendIso15693Request(choices.command, reply);
+    }
+    if (notSent != 0 || ReaderLost())
         return context.StatusOfErrors();
     return ExitStatus::Ok;
 }
@@ -115,8 +143,17 @@ ExitStatus CheckTagAnswer(const QString& reply, const QString& what) {
     const QString instead = WhatCameInstead(reply);
     if (instead.isEmpty())
         return ExitStatus::Ok;
-    return Failure(ExitStatus::Failed,
-                   what.isEmpty() ? instead : what + QStringLiteral(": ") + instead);
+    PrintMessage(what.isEmpty() ? instead : what + QStringLiteral(": ") + instead);
+    if (ReadTagAnswer(reply).answer == TagAnswer::NoTag)
+        PrintNoTagHint();
+    return ExitStatus::Failed;
+}
+
+void PrintNoTagHint() {
+    // The board keeps the TRF7960 switched off between programs, and nothing can ask it whether
+    // it is.
+    PrintMessage(QStringLiteral("likely no tag in the field, or the TRF7960 switched off "
+                                "(talven-cli switch enable on)"));
 }
 
 ExitStatus RunIso15693Command(const CommandContext& context, const Iso15693Choices& choices,

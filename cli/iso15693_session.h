@@ -45,6 +45,9 @@ ExitStatus SendIso15693(const CommandContext& context, const Iso15693Choices& ch
 // ExitStatus::Failed.
 ExitStatus CheckTagAnswer(const QString& reply, const QString& what = QString());
 
+// After "no tag answered": the likely causes, in one short line.
+void PrintNoTagHint();
+
 // The whole way of one page command from the command line to its reply: the UID's length and
 // the request checks, then the reader found, Set Protocol, the request sent and its reply read.
 // ExitStatus::Ok with the reply.

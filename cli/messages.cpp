@@ -13,3 +13,19 @@ void PrintText(const QString& text) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }
+
+QString QuotedReply(const QString& reply) {
+    constexpr qsizetype kShown = 60;
+    QString text;
+    for (const QChar character : reply.left(kShown)) {
+        const ushort code = character.unicode();
+        if (code >= 0x20 && code < 0x7F)
+            text += character;
+        else
+            text += QStringLiteral("\\x") +
+                    QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    if (reply.size() > kShown)
+        text += QStringLiteral("...");
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}

@@ -1,5 +1,6 @@
 #include "reader_connection.h"
 
+#include "link/device_path_port.h"
 #include "link/port_names.h"
 #include "link/port_open_error.h"
 #include "link/reader_discovery.h"
@@ -14,34 +15,55 @@ QString ShortName(const QString& name) {
     return name.startsWith(kDevicePrefix) ? name.mid(kDevicePrefix.size()) : name;
 }
 
-ExitStatus ProbeNamedPort(const QString& entry) {
-    // Select Port's form of the name, so the log shows what the window's would.
-    g_portName = entry.startsWith(kDevicePrefix) ? entry : kDevicePrefix + entry;
+QString NotAReader(const QString& port, const QString& reply) {
+    return QStringLiteral("%1 answered %2, which is not a TRF7960 reader")
+        .arg(port, QuotedReply(reply));
+}
+
+ExitStatus ProbeNamedPort(const QString& name) {
+    const QString shown = ShortName(name);
+    // A device path is looked at before it is opened: nothing that cannot be a serial line is.
+    if (IsDevicePathPort(name)) {
+        if (const std::optional<QString> why = WhyNotSerialDevice(name)) {
+            PrintMessage(*why == QLatin1String(kNothingThere)
+                             ? shown + QStringLiteral(": no such device")
+                             : QStringLiteral("%1 is %2, not a serial device").arg(shown, *why));
+            return ExitStatus::NoReader;
+        }
+    }
+    g_portName = name;
     if (ProbeSelectedPort() == 1)
         return ExitStatus::Ok;
     const SerialLine::OpenError error = LastPortOpenError();
-    if (error != SerialLine::OpenError::None)
-        PrintMessage(ShortName(entry) + QStringLiteral(": ") +
-                     DescribeOpenError(error, LastPortOpenErrno()));
+    if (error == SerialLine::OpenError::NotTerminal && IsDevicePathPort(name))
+        PrintMessage(QStringLiteral("%1 is a character device but not a terminal, not a serial "
+                                    "device")
+                         .arg(shown));
+    else if (error != SerialLine::OpenError::None)
+        PrintMessage(shown + QStringLiteral(": ") + DescribeOpenError(error, LastPortOpenErrno()));
+    else if (!LastProbeReply().isEmpty())
+        PrintMessage(NotAReader(shown, LastProbeReply()));
     else
-        PrintMessage(ShortName(entry) + QStringLiteral(": no reader answered"));
+        PrintMessage(shown + QStringLiteral(": no reader answered"));
     return ExitStatus::NoReader;
 }
 
 } // namespace
 
-bool IsPortName(const QString& entry) {
-    return PortNumberOf(entry).has_value();
+QString PortShownName() {
+    return ShortName(g_portName);
 }
 
-ExitStatus FindReader(const QString& portEntry) {
-    if (!portEntry.isEmpty())
-        return ProbeNamedPort(portEntry);
+ExitStatus FindReader(const std::optional<QString>& portName) {
+    if (portName)
+        return ProbeNamedPort(*portName);
     if (FindReaderPort() == 1)
         return ExitStatus::Ok;
     for (const QString& name : PortsInUseAtLastSearch())
         PrintMessage(name + QStringLiteral(": ") +
                      DescribeOpenError(SerialLine::OpenError::InUse, 0));
+    for (const ProbeAnswer& answer : OtherAnswersAtLastSearch())
+        PrintMessage(NotAReader(answer.port, answer.reply));
     PrintMessage(PortDirectoryInUse()
                      ? QStringLiteral("no reader found on COM9 to COM0 of TALVEN_PORT_DIR (%1)")
                            .arg(qEnvironmentVariable("TALVEN_PORT_DIR"))

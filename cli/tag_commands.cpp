@@ -108,8 +108,11 @@ ExitStatus RunInventory(const CommandContext& context) {
                 .Add(QStringLiteral("m"), row.m.toInt())
                 .Add(QStringLiteral("a"), row.a.toInt()));
     }
-    if (result.rows.isEmpty())
-        return Failure(ExitStatus::Failed, QStringLiteral("no tag answered"));
+    if (result.rows.isEmpty()) {
+        PrintMessage(QStringLiteral("no tag answered"));
+        PrintNoTagHint();
+        return ExitStatus::Failed;
+    }
     return ExitStatus::Ok;
 }
 

@@ -79,3 +79,17 @@ ExitStatus TagQueries::WriteBlock(int block, const QString& data) const {
     choices.data = data;
     return Send(choices, QStringLiteral("writing block ") + choices.firstBlock);
 }
+
+ExitStatus TagQueries::WriteAfi(const QString& afi) const {
+    Iso15693Choices choices;
+    choices.command = kWriteAfi;
+    choices.afi = afi.toUpper();
+    return Send(choices, QStringLiteral("writing the AFI"));
+}
+
+ExitStatus TagQueries::WriteDsfid(const QString& dsfid) const {
+    Iso15693Choices choices;
+    choices.command = kWriteDsfid;
+    choices.dsfid = dsfid.toUpper();
+    return Send(choices, QStringLiteral("writing the DSFID"));
+}

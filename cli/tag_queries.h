@@ -22,6 +22,9 @@ public:
     // The block's data, most significant byte first.
     ExitStatus ReadBlock(int block, QString& data) const;
     ExitStatus WriteBlock(int block, const QString& data) const;
+    // Write AFI, Write DSFID with a byte as two hexadecimal digits.
+    ExitStatus WriteAfi(const QString& afi) const;
+    ExitStatus WriteDsfid(const QString& dsfid) const;
 
     // Whether a failure ends the walk: everything but the tag refusing that one block.
     static bool EndsWalk(ExitStatus status, const QString& reply);

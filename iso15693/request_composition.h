@@ -23,3 +23,7 @@ ComposedIso15693Request ComposeIso15693Request(int command, const Iso15693Reques
 
 // Write Multiple Blocks: one Write Single Block request per block.
 ComposedIso15693Request ComposeWriteMultipleBlocks(const Iso15693Request& settings);
+
+// Write Single Block with data of 1 to 32 bytes, for tags whose blocks are not the page's 4 bytes:
+// the page's checks of every field but the Data length.
+ComposedIso15693Request ComposeWriteSingleBlockAnySize(const Iso15693Request& settings);

@@ -1,25 +1,36 @@
 #include "port_binding.h"
 
+#include "device_path_port.h"
 #include "port_names.h"
 
 #include <map>
 
 namespace {
 
-std::map<int, DeviceIdentity>& Bindings() {
-    static std::map<int, DeviceIdentity> bindings;
+std::map<QString, DeviceIdentity>& Bindings() {
+    static std::map<QString, DeviceIdentity> bindings;
     return bindings;
+}
+
+// One key for every spelling of a port: "COM3" for "\\.\com3" too; a device path as it is.
+std::optional<QString> KeyOf(const QString& portName) {
+    if (const std::optional<int> number = PortNumberOf(portName))
+        return QStringLiteral("COM%1").arg(*number);
+    if (IsDevicePathPort(portName))
+        return portName;
+    return std::nullopt;
 }
 
 } // namespace
 
 std::optional<PortTarget> PortTargetOf(const QString& portName) {
-    const std::optional<int> number = PortNumberOf(portName);
-    if (!number)
+    const std::optional<QString> key = KeyOf(portName);
+    if (!key)
         return std::nullopt;
-    const auto bound = Bindings().find(*number);
+    const auto bound = Bindings().find(*key);
     if (bound == Bindings().end()) {
-        const std::optional<QString> path = DevicePathOfPort(portName);
+        const std::optional<QString> path =
+            IsDevicePathPort(portName) ? portName : DevicePathOfPort(portName);
         if (!path)
             return std::nullopt;
         return PortTarget{*path, std::nullopt};
@@ -30,17 +41,19 @@ std::optional<PortTarget> PortTargetOf(const QString& portName) {
     return PortTarget{device.path, device.deviceNumber};
 }
 
-void BindPort(int number, const DeviceIdentity& device) {
-    Bindings()[number] = device;
+void BindPort(const QString& portName, const DeviceIdentity& device) {
+    if (const std::optional<QString> key = KeyOf(portName))
+        Bindings()[*key] = device;
 }
 
 bool IsPortBound(const QString& portName) {
-    const std::optional<int> number = PortNumberOf(portName);
-    return number && Bindings().count(*number) != 0;
+    const std::optional<QString> key = KeyOf(portName);
+    return key && Bindings().count(*key) != 0;
 }
 
-void UnbindPort(int number) {
-    Bindings().erase(number);
+void UnbindPort(const QString& portName) {
+    if (const std::optional<QString> key = KeyOf(portName))
+        Bindings().erase(*key);
 }
 
 void UnbindAllPorts() {

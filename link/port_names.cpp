@@ -1,31 +1,11 @@
 #include "port_names.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <algorithm>
-
-QString g_deviceDir = QString::fromLatin1(kDeviceDir);
 
 namespace {
 
 // The highest port number any system gives a COM port.
 constexpr int kHighestPortNumber = 255;
-
-QStringList SerialDevicesPresent() {
-    QStringList devices;
-    const QDir dev(g_deviceDir);
-    for (const char* prefix : {"ttyACM", "ttyUSB"}) {
-        QStringList names =
-            dev.entryList({QString::fromLatin1(prefix) + QLatin1Char('*')}, QDir::System);
-        const int prefixLength = int(qstrlen(prefix));
-        std::sort(names.begin(), names.end(), [prefixLength](const QString& a, const QString& b) {
-            return a.mid(prefixLength).toInt() < b.mid(prefixLength).toInt();
-        });
-        for (const QString& name : names)
-            devices << dev.filePath(name);
-    }
-    return devices;
-}
 
 } // namespace
 
@@ -40,21 +20,4 @@ std::optional<int> PortNumberOf(const QString& portName) {
     if (number > kHighestPortNumber)
         return std::nullopt;
     return number;
-}
-
-std::optional<QString> DevicePathOfPort(const QString& portName) {
-    const std::optional<int> number = PortNumberOf(portName);
-    if (!number)
-        return std::nullopt;
-    if (PortDirectoryInUse())
-        return QDir(qEnvironmentVariable("TALVEN_PORT_DIR"))
-            .filePath(QStringLiteral("COM%1").arg(*number));
-    const QStringList devices = SerialDevicesPresent();
-    if (*number < 1 || *number > devices.size())
-        return std::nullopt;
-    return devices.at(*number - 1);
-}
-
-bool PortDirectoryInUse() {
-    return !qEnvironmentVariableIsEmpty("TALVEN_PORT_DIR");
 }

@@ -1,7 +1,5 @@
 #include "port_open_error.h"
 
-#include <cstring>
-
 QString DescribeOpenError(SerialLine::OpenError error, int number) {
     switch (error) {
     case SerialLine::OpenError::None:
@@ -17,5 +15,6 @@ QString DescribeOpenError(SerialLine::OpenError error, int number) {
     case SerialLine::OpenError::Other:
         break;
     }
-    return QStringLiteral("cannot open: ") + QString::fromLocal8Bit(std::strerror(number));
+    // The system's own text for its error number (strerror, or FormatMessage on Windows).
+    return QStringLiteral("cannot open: ") + qt_error_string(number);
 }

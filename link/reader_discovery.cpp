@@ -12,21 +12,24 @@ const QString kPortNotFound = QStringLiteral("**** COM Port NOT found! Check COM
 const QString kErrorOpening = QStringLiteral("**** Error opening COM port! ****");
 
 QStringList g_portsInUse;
+QList<ProbeAnswer> g_otherAnswers;
+QString g_lastProbeReply;
 
 // Sends the identification on the open probe port and tells whether a reader answered.
 // Returns -1 when the command was not sent.
 int AskForReader() {
+    g_lastProbeReply.clear();
     if (SendCommand(QString::fromLatin1(kIdentify), 0) == 1)
         return -1;
-    QString reply;
-    ReadReply(reply, kReplyCapacity);
-    return reply.contains(QLatin1String(kReaderMarker)) ? 1 : 0;
+    ReadReply(g_lastProbeReply, kReplyCapacity);
+    return g_lastProbeReply.contains(QLatin1String(kReaderMarker)) ? 1 : 0;
 }
 
 } // namespace
 
 int FindReaderPort() {
     g_portsInUse.clear();
+    g_otherAnswers.clear();
     int found = 0;
     for (int number = 9; number >= 0; --number) {
         const QString name = QStringLiteral("COM%1").arg(number);
@@ -46,6 +49,8 @@ int FindReaderPort() {
             found = 1;
             break;
         }
+        if (answer == 0 && !g_lastProbeReply.isEmpty())
+            g_otherAnswers.append({name, g_lastProbeReply});
         ClosePort();
     }
     g_portOpen = 0;
@@ -56,7 +61,16 @@ QStringList PortsInUseAtLastSearch() {
     return g_portsInUse;
 }
 
+QList<ProbeAnswer> OtherAnswersAtLastSearch() {
+    return g_otherAnswers;
+}
+
+QString LastProbeReply() {
+    return g_lastProbeReply;
+}
+
 int ProbeSelectedPort() {
+    g_lastProbeReply.clear();
     // A selection starts from where the name leads now, not from the device found before.
     ForgetFoundPort(g_portName);
     if (OpenProbePort(g_portName) != 0) {

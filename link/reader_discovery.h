@@ -12,6 +12,17 @@ int FindReaderPort();
 // does.
 QStringList PortsInUseAtLastSearch();
 
+// The ports the last FindReaderPort found answering without the reader's marker, with what they
+// answered, in the order tried.
+struct ProbeAnswer {
+    QString port;
+    QString reply;
+};
+QList<ProbeAnswer> OtherAnswersAtLastSearch();
+
+// The reply to the last identification sent by a probe; empty when none came.
+QString LastProbeReply();
+
 // Tests g_portName the same way, from where the name leads now; binds it when the reader
 // answered. Returns 1 then. Leaves the port closed.
 int ProbeSelectedPort();

@@ -1,29 +1,29 @@
 #pragma once
 
-#include "line_error_marks.h"
 #include "port_timeouts.h"
 
 #include <QString>
 #include <cstdint>
-#include <linux/serial.h>
+#include <memory>
 #include <optional>
 
-// One serial line over POSIX termios and poll(): exclusive access, raw 115200 8N1, and reads and
-// writes that end under the five time-outs. After a line error every read and write fails until
-// the line is closed, as with abort-on-error.
+// One serial line: exclusive access, 115200 8N1, and reads and writes that end under the five
+// time-outs. After a line error every read and write fails until the line is closed, as with
+// abort-on-error. The build chooses the platform's implementation: POSIX termios and poll()
+// (serial_line_posix.cpp) or the Win32 communications calls (serial_line_win32.cpp).
 class SerialLine {
 public:
     // Why the last Open failed.
     enum class OpenError {
         None,
         NoDevice,    // nothing there, or another device than the one required
-        NotTerminal, // not a terminal character device
+        NotTerminal, // not a terminal character device (on Windows: not a serial port)
         InUse,       // another program holds the line
         NoPermission,
         Other, // see OpenErrno()
     };
 
-    SerialLine() = default;
+    SerialLine();
     ~SerialLine();
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
@@ -34,17 +34,20 @@ public:
     // a device number is required, for any other device (which is then left untouched).
     bool Open(const QString& devicePath, std::optional<std::uint64_t> requiredDevice = {});
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const;
     OpenError LastOpenError() const { return m_openError; }
+    // The system's error number behind an OpenError::Other: errno, or on Windows GetLastError's.
     int OpenErrno() const { return m_openErrno; }
-    // The path the line was opened at, and the number of the device it reached.
+    // The path the line was opened at, and the number of the device it reached (none on
+    // Windows, which has no device numbers).
     QString Path() const { return m_path; }
     std::optional<std::uint64_t> DeviceNumber() const;
 
-    // Raw 8N1 at 115200, with receive errors marked in the data so that a read can see them.
+    // Raw 8N1 at 115200, abort on error, with receive errors where a read sees them (marked in
+    // the data on POSIX, told by the driver on Windows).
     bool ApplyLineSettings();
     PortTimeouts Timeouts() const { return m_timeouts; }
-    void SetTimeouts(const PortTimeouts& timeouts) { m_timeouts = timeouts; }
+    void SetTimeouts(const PortTimeouts& timeouts);
 
     // Bytes written, or -1 when the write failed.
     long Write(const char* data, long size);
@@ -63,23 +66,18 @@ public:
     long ReadWaiting(char* buffer, long size, int quietMs);
 
 private:
-    struct ReadLimits;
-    long ReadWithin(char* buffer, long size, const ReadLimits& limits);
+    // The platform's own state of the open line.
+    struct Platform;
 
-    bool RefuseOpen(OpenError error, int number = 0);
-    long Fail(long done);
-    long FailOnLineError();
-    bool CountersMoved();
+    bool RefuseOpen(OpenError error, int number = 0) {
+        m_openError = error;
+        m_openErrno = number;
+        return false;
+    }
 
-    int m_fd = -1;
+    std::unique_ptr<Platform> m_platform;
     QString m_path;
     OpenError m_openError = OpenError::None;
     int m_openErrno = 0;
     PortTimeouts m_timeouts;
-    bool m_lineError = false;
-    // Set while the line discipline marks receive errors in the data.
-    bool m_marking = false;
-    LineErrorMarks m_marks;
-    // The driver's error counters at the last look; none when the driver keeps none.
-    std::optional<serial_icounter_struct> m_counters;
 };

@@ -4,7 +4,6 @@
 #include "exchange_run.h"
 #include "log/traffic_log.h"
 #include "port_binding.h"
-#include "port_names.h"
 
 #include <utility>
 
@@ -75,6 +74,7 @@ int OpenProbePort(const QString& name) {
     timeouts.readInterval = g_probeTimeouts.readInterval;
     timeouts.readMultiplier = g_probeTimeouts.readMultiplier;
     timeouts.readConstant = g_probeTimeouts.readConstant;
+    timeouts.readFirstByte = g_probeTimeouts.readFirstByte;
     g_portHandle.SetTimeouts(timeouts);
     g_portOpen = 1;
     return 0;
@@ -94,15 +94,12 @@ void ClosePort() {
 }
 
 void BindFoundPort(const QString& name) {
-    const std::optional<int> number = PortNumberOf(name);
-    const std::optional<std::uint64_t> device = g_portHandle.DeviceNumber();
-    if (number && device)
-        BindPort(*number, IdentifyDevice(g_portHandle.Path(), *device));
+    if (const std::optional<DeviceIdentity> device = IdentifyLineDevice(g_portHandle))
+        BindPort(name, *device);
 }
 
 void ForgetFoundPort(const QString& name) {
-    if (const std::optional<int> number = PortNumberOf(name))
-        UnbindPort(*number);
+    UnbindPort(name);
 }
 
 void SetFoundDeviceLostHandler(std::function<void(const QString&)> handler) {

@@ -34,11 +34,11 @@ int LastPortOpenErrno();
 // Closes the port; the next command opens it again.
 void ClosePort();
 
-// Binds the port number of name to the device the open probe port reached, so that later opens
-// of the name reach that device or fail. Discovery and the manual selection call it when the
-// reader answered.
+// Binds the port of name to the device the open probe port reached, so that later opens of the
+// name reach that device or fail. Discovery and the manual selection call it when the reader
+// answered.
 void BindFoundPort(const QString& name);
-// Lets the port number of name lead where the name leads again, for a new search.
+// Lets the port of name lead where the name leads again, for a new search.
 void ForgetFoundPort(const QString& name);
 
 // Told when OpenPort fails on a port bound to the device found on it because that device is gone

@@ -78,4 +78,7 @@ run_tests "$TALVEN_ROOT/build-asan"
 section "Fuzzing the reply readers (${FUZZ_SECONDS} s)"
 finish "$fuzz_pid" "$FUZZ_BUILD/fuzz.log" "fuzzing"
 
+section "Windows build under Wine (build-windows/)"
+bash "$TALVEN_ROOT/scripts/windows-test.sh" || die "the Windows tests failed"
+
 section "All tests passed in both builds and the fuzzing found nothing (${SECONDS} s)"

@@ -11,4 +11,10 @@ struct BoardFaults {
     int gapMs = 0;             // every reply sent in two halves with this pause between
     int unplugAfterFrames = 0; // on this frame, half a reply and the board vanishes; 0: never
     bool pacing = true;        // off: replies written at once instead of at the line rate
+    // The identification in two parts, split inside its "TRF79", with this pause between, as a
+    // USB adapter hands a reply over at its latency timer.
+    int identificationPauseMs = 0;
+    // This many frames from the plug or the SetFaults that set it are answered as if there were
+    // no faults: a board that answers discovery and then misbehaves.
+    int sparedFrames = 0;
 };

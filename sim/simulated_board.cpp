@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kChunkBytes = 16;
+constexpr char kReaderMarker[] = "TRF79";
 constexpr qint64 kExclusiveCheckNs = 200'000'000;
 constexpr int kWriteStallMs = 100;
 // Before it vanishes, the board gives the tool time to take in what was sent, as a hangup
@@ -85,7 +86,8 @@ struct SimulatedBoard::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable payloadArrived;
     BoardFaults faults;
-    int framesUnderFaults = 0; // since the plug or the last change of unplugAfterFrames
+    int framesUnderFaults = 0;    // since the plug or the last change of unplugAfterFrames
+    int framesSinceFaultsSet = 0; // since the plug or the last SetFaults
     QStringList payloads;
     QString slavePath;
     QString stablePath;
@@ -143,6 +145,8 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
         reply = logic.Handle(frame.payload);
         now = faults;
         vanish = ++framesUnderFaults == now.unplugAfterFrames;
+        if (++framesSinceFaultsSet <= now.sparedFrames)
+            now = BoardFaults{.pacing = now.pacing};
     }
     payloadArrived.notify_all();
 
@@ -175,10 +179,19 @@ void SimulatedBoard::Impl::Send(const QByteArray& reply, qint64 frameEndNs,
         start = std::max(start, frameEndNs);
     }
     start += qint64(now.latencyMs) * 1'000'000;
-    if (now.gapMs > 0 && reply.size() >= 2) {
-        const qsizetype half = reply.size() / 2;
-        if (const auto end = SendPart(QByteArrayView(reply).first(half), start, now.pacing)) {
-            SendPart(QByteArrayView(reply).sliced(half), *end + qint64(now.gapMs) * 1'000'000,
+    qsizetype split = -1;
+    int pauseMs = 0;
+    if (const qsizetype marker = reply.indexOf(kReaderMarker);
+        now.identificationPauseMs > 0 && marker >= 0) {
+        split = marker + 3;
+        pauseMs = now.identificationPauseMs;
+    } else if (now.gapMs > 0 && reply.size() >= 2) {
+        split = reply.size() / 2;
+        pauseMs = now.gapMs;
+    }
+    if (split >= 0) {
+        if (const auto end = SendPart(QByteArrayView(reply).first(split), start, now.pacing)) {
+            SendPart(QByteArrayView(reply).sliced(split), *end + qint64(pauseMs) * 1'000'000,
                      now.pacing);
         }
         return;
@@ -306,6 +319,7 @@ bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error)
         impl_->slavePath = impl_->line.SlavePath();
         impl_->stablePath = stable;
         impl_->framesUnderFaults = 0;
+        impl_->framesSinceFaultsSet = 0;
     }
     impl_->stop.store(false);
     impl_->plugged.store(true);
@@ -337,6 +351,7 @@ void SimulatedBoard::SetFaults(const BoardFaults& faults) {
         impl_->framesUnderFaults = 0;
     }
     impl_->faults = faults;
+    impl_->framesSinceFaultsSet = 0;
 }
 
 void SimulatedBoard::ChangeField(const BoardScenario& scenario) {
@@ -352,6 +367,10 @@ QStringList SimulatedBoard::Payloads() const {
 void SimulatedBoard::ClearPayloads() {
     std::lock_guard lock(impl_->mutex);
     impl_->payloads.clear();
+}
+
+int SimulatedBoard::UnreadBytes() const {
+    return impl_->line.UnreadBytes();
 }
 
 int SimulatedBoard::MalformedFrames() const {

@@ -48,6 +48,8 @@ public:
     QStringList Payloads() const; // payloads of the well-formed frames received, in order
     void ClearPayloads();
     int MalformedFrames() const;
+    // Bytes the board sent that no client has read yet, such as a reply that came too late.
+    int UnreadBytes() const;
     bool WaitForPayloads(int count, int timeoutMs) const; // true once that many have arrived
 
     // The ISO 15693 tags as they are now, with what was written to them.

@@ -1,5 +1,6 @@
 #include "cli_runner.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -61,6 +62,33 @@ CliRunner::Result CliRunner::Run(const QStringList& arguments, const QByteArray&
     return result;
 }
 
+CliRunner::Result CliRunner::RunPiped(const QStringList& first, const QStringList& second,
+                                      int* firstStatus) const {
+    QProcess writer;
+    QProcess reader;
+    Prepare(writer);
+    Prepare(reader);
+    writer.setArguments(first);
+    reader.setArguments(second);
+    writer.setStandardOutputProcess(&reader);
+    writer.start();
+    reader.start();
+    Result result;
+    result.finished =
+        writer.waitForFinished(kRunTimeoutMs) && reader.waitForFinished(kRunTimeoutMs);
+    for (QProcess* process : {&writer, &reader}) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    *firstStatus = writer.exitStatus() == QProcess::NormalExit ? writer.exitCode() : -1;
+    result.status = reader.exitStatus() == QProcess::NormalExit ? reader.exitCode() : -1;
+    result.out = QString::fromUtf8(reader.readAllStandardOutput());
+    result.err = QString::fromUtf8(writer.readAllStandardError() + reader.readAllStandardError());
+    return result;
+}
+
 std::unique_ptr<QProcess> CliRunner::Start(const QStringList& arguments) const {
     auto process = std::make_unique<QProcess>();
     Prepare(*process);
@@ -76,6 +104,22 @@ BoardScenario DemoScenario() {
     if (!scenario)
         qFatal("demo scenario: %s", qPrintable(error));
     return *scenario;
+}
+
+bool OutputSoFar::Has(const QString& text) {
+    return Text().contains(text);
+}
+
+const QString& OutputSoFar::Text() {
+    m_text += QString::fromUtf8(m_process.readAllStandardOutput());
+    return m_text;
+}
+
+QString CliManual() {
+    QFile file(QStringLiteral(TALVEN_CLI_MANUAL));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", TALVEN_CLI_MANUAL);
+    return QString::fromUtf8(file.readAll());
 }
 
 QString WithoutTimes(const QString& text) {

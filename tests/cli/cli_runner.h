@@ -35,6 +35,9 @@ public:
 
     // Runs the program to its end, with input on its stdin.
     Result Run(const QStringList& arguments, const QByteArray& input = {}) const;
+    // Runs it twice at once, the first run's stdout piped into the second's stdin, as a shell
+    // pipe does; the second run's result, with the first run's exit status in firstStatus.
+    Result RunPiped(const QStringList& first, const QStringList& second, int* firstStatus) const;
     // Starts it and returns at once, for a run the test ends itself.
     std::unique_ptr<QProcess> Start(const QStringList& arguments) const;
 
@@ -49,6 +52,22 @@ private:
 // The demo scenario of the simulated board: three ISO 15693 tags, two ISO 14443A cards and one
 // ISO 14443B card.
 BoardScenario DemoScenario();
+
+// What a running program has written to stdout so far, gathered as it comes.
+class OutputSoFar {
+public:
+    explicit OutputSoFar(QProcess& process) : m_process(process) {}
+    // Takes in what has come since, and tells whether the output holds text.
+    bool Has(const QString& text);
+    const QString& Text();
+
+private:
+    QProcess& m_process;
+    QString m_text;
+};
+
+// The text of talven-cli's manual page (troff source).
+QString CliManual();
 
 // The output with every time stamp (hh:mm:ss.mmm) replaced by "T", so it can be compared.
 QString WithoutTimes(const QString& text);

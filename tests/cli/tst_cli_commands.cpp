@@ -153,6 +153,10 @@ void CliCommandsTest::commands_data() {
 )"}};
 
     QTest::newRow("raw") << Steps{{"raw FF", kIdentification + "\n"}};
+    QTest::newRow("time-outs at their bounds")
+        << Steps{{"--timeout 0.1 raw FF", kIdentification + "\n"},
+                 {"--timeout=60 raw FF", kIdentification + "\n"},
+                 {"raw FF --timeout .5", kIdentification + "\n"}};
     QTest::newRow("raw, JSON") << Steps{
         {"--json raw FF", R"({"payload":"FF","reply":")" + kIdentification + "\"}\n"}};
     QTest::newRow("switch") << Steps{{"switch agc on", "OK\n"}};
@@ -223,18 +227,51 @@ void CliCommandsTest::logFileAndVerbose() {
     QCOMPARE(result.err, log);
 }
 
+// --help and the manual page agree with the program: every command, every option of the program
+// and of each command, every exit status and --version.
 void CliCommandsTest::help() {
     const CliRunner cli;
     const CliRunner::Result program = cli.Run({"--help"});
     QCOMPARE(program.status, 0);
-    const QStringList commands{"find",     "inventory",  "read",   "write",   "lock", "sysinfo",
-                               "security", "quiet",      "select", "ready",   "afi",  "lock-afi",
-                               "dsfid",    "lock-dsfid", "dump",   "restore", "raw",  "switch"};
+    const QString manual = CliManual();
+    // The manual writes each dash of an option as "\-".
+    const auto inManual = [&manual](const QString& option) {
+        return manual.contains(QString(option).replace("-", "\\-"));
+    };
+    static const QRegularExpression optionName(QStringLiteral(R"(^\s+((?:-\w, )?--[\w-]+))"),
+                                               QRegularExpression::MultilineOption);
+    const auto optionsOf = [](const QString& help) {
+        QStringList names;
+        for (auto match = optionName.globalMatch(help); match.hasNext();)
+            names << match.next().captured(1).split(", ");
+        return names;
+    };
+    const QStringList global = optionsOf(program.out);
+    QCOMPARE(global, QStringList({"--port", "--timeout", "--log", "--json", "-v", "--verbose", "-h",
+                                  "--help", "--version"}));
+    for (const QString& option : global)
+        QVERIFY2(inManual(option), qPrintable(option));
+
+    const QStringList commands{"find",    "inventory", "read",  "write",      "lock",
+                               "sysinfo", "security",  "quiet", "select",     "ready",
+                               "afi",     "lock-afi",  "dsfid", "lock-dsfid", "dump",
+                               "restore", "ports",     "raw",   "switch"};
     for (const QString& command : commands) {
         QVERIFY2(program.out.contains("\n  " + command + ' '), qPrintable(command));
+        const QRegularExpression entry(
+            "^\\.BR? .*\\b" + QRegularExpression::escape(QString(command).replace("-", "\\-")) +
+                "\\b",
+            QRegularExpression::MultilineOption);
+        QVERIFY2(entry.match(manual).hasMatch(), qPrintable(command));
         const CliRunner::Result own = cli.Run({command, "--help"});
         QCOMPARE(own.status, 0);
         QVERIFY2(own.out.startsWith("Usage: talven-cli [OPTIONS] " + command), qPrintable(own.out));
+        for (const QString& option : optionsOf(own.out))
+            QVERIFY2(inManual(option), qPrintable(command + ' ' + option));
+    }
+    for (const char* status : {"0", "1", "2", "3"}) {
+        QVERIFY(program.out.contains(QLatin1String(status) + QLatin1Char(' ')));
+        QVERIFY(manual.contains(QStringLiteral(".TP\n.B %1\n").arg(QLatin1String(status))));
     }
     QVERIFY(cli.Run({"read", "--help"}).out.contains("--option"));
     QVERIFY(cli.Run({"dump", "--help"}).out.contains("--coding 4|256"));

@@ -33,6 +33,11 @@ private slots:
     void restoreGivesTheOriginalBack();
     void restoreAroundLockedBlocks();
     void restoreOfAnotherTag();
+    void everyBlockSize_data();
+    void everyBlockSize();
+    void tagWithoutMemorySize();
+    void dumpPipedIntoRestore();
+    void restoreOfAfiAndDsfid();
     void badDumpFiles_data();
     void badDumpFiles();
 };
@@ -59,7 +64,9 @@ void CliDumpTest::restoreGivesTheOriginalBack() {
                                           "04 00000000 written\n"
                                           "05 00000000 written\n"
                                           "06 00000000 written\n"
-                                          "07 00000000 written\n"));
+                                          "07 00000000 written\n"
+                                          "afi 00 unchanged\n"
+                                          "dsfid 00 unchanged\n"));
     QCOMPARE(board.Iso15693Tags().at(0).memory, original);
     // Dumped again, the tag gives the same file.
     QCOMPARE(cli.Run({"dump", kTag1, "--out", cli.File("again.json")}).status, 0);
@@ -111,28 +118,172 @@ void CliDumpTest::restoreOfAnotherTag() {
     QCOMPARE(board.Iso15693Tags().at(1).memory, expected);
 }
 
+void CliDumpTest::everyBlockSize_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("blockCount");
+    QTest::newRow("1 byte") << 1 << 3;
+    QTest::newRow("8 bytes") << 8 << 4;
+    QTest::newRow("32 bytes") << 32 << 2;
+}
+
+// A tag of any block size is written, dumped and restored as it is: write sends the block as
+// given, dump and restore take the size from the tag's system information.
+void CliDumpTest::everyBlockSize() {
+    QFETCH(int, blockSize);
+    QFETCH(int, blockCount);
+    BoardScenario field;
+    field.iso15693 = {BoardScenario::MakeTag(0xE004000000000033ULL, blockSize, blockCount)};
+    CliRunner cli;
+    SimulatedBoard& board = cli.AddBoard(3, field);
+    const QString uid = QStringLiteral("E004000000000033");
+    QByteArray pattern(blockSize, '\0');
+    for (int i = 0; i < blockSize; ++i)
+        pattern[i] = char(0x11 * (i % 15 + 1));
+    const QString shown = QString::fromLatin1(pattern.toHex().toUpper());
+    QCOMPARE(cli.Run({"write", uid, "01", shown}).status, 0);
+    QCOMPARE(cli.Run({"read", uid, "01"}).out, "01 " + shown + "\n");
+    const QByteArray written = board.Iso15693Tags().at(0).memory;
+
+    const QString dumpFile = cli.File("tag.json");
+    QCOMPARE(cli.Run({"dump", uid, "--out", dumpFile}).status, 0);
+    QVERIFY(
+        ReadAll(dumpFile).contains(QStringLiteral(R"("blockSize": %1,)").arg(blockSize).toUtf8()));
+    // A write of another length is the tag's to refuse.
+    const int otherSize = blockSize == 32 ? 31 : blockSize + 1;
+    const CliRunner::Result refused = cli.Run({"write", uid, "00", QString(2 * otherSize, 'A')});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains("the tag answered with error"), qPrintable(refused.err));
+
+    QCOMPARE(cli.Run({"write", uid, "01", QString(2 * blockSize, '0')}).status, 0);
+    QVERIFY(board.Iso15693Tags().at(0).memory != written);
+    const CliRunner::Result restored = cli.Run({"restore", uid, dumpFile});
+    QCOMPARE(restored.status, 0);
+    QCOMPARE(restored.out.count(" written\n"), blockCount);
+    QCOMPARE(board.Iso15693Tags().at(0).memory, written);
+}
+
+// A tag whose system information gives no memory size is dumped only with its shape given; the
+// dump then restores onto it.
+void CliDumpTest::tagWithoutMemorySize() {
+    BoardScenario field;
+    BoardScenario::Iso15693Tag tag = BoardScenario::MakeTag(0xE004000000000044ULL, 8, 3);
+    tag.infoFlags = 0x0B; // DSFID, AFI and IC reference, no memory size
+    tag.memory = QByteArray::fromHex("000102030405060710111213141516172021222324252627");
+    field.iso15693 = {tag};
+    CliRunner cli;
+    SimulatedBoard& board = cli.AddBoard(3, field);
+    const QString uid = QStringLiteral("E004000000000044");
+
+    const CliRunner::Result untold = cli.Run({"dump", uid});
+    QCOMPARE(untold.status, 1);
+    QCOMPARE(untold.err, QStringLiteral("talven-cli: the tag's system information gives no memory "
+                                        "size: give it with --blocks N --block-size S\n"));
+    QCOMPARE(cli.Run(Words("dump " + uid + " --blocks 3")).status, 2);
+
+    const QString dumpFile = cli.File("tag.json");
+    QCOMPARE(cli.Run(Words("dump " + uid + " --blocks 3 --block-size 8 --out " + dumpFile)).status,
+             0);
+    QVERIFY(ReadAll(dumpFile).contains(R"({"block":"02","data":"2726252423222120")"));
+    QCOMPARE(cli.Run({"write", uid, "02", "0000000000000000"}).status, 0);
+    const CliRunner::Result restored = cli.Run({"restore", uid, dumpFile});
+    QCOMPARE(restored.status, 0);
+    QCOMPARE(board.Iso15693Tags().at(0).memory, tag.memory);
+}
+
+// dump --out - writes the dump to stdout and frees the port before it ends; a restore reading it
+// from the pipe opens the port only once the dump is whole.
+void CliDumpTest::dumpPipedIntoRestore() {
+    CliRunner cli;
+    SimulatedBoard& board = cli.AddBoard(3, TwoLikeTags());
+    int dumpStatus = -1;
+    const CliRunner::Result restored = cli.RunPiped(
+        {"dump", "E004000000000011", "--out", "-"},
+        {"--port", "COM3", "restore", "E004000000000022", "-", "--force"}, &dumpStatus);
+    QVERIFY(restored.finished);
+    QCOMPARE(dumpStatus, 0);
+    // Block 04 of the second tag is locked.
+    QCOMPARE(restored.status, 1);
+    QVERIFY2(restored.err.contains("block 04 is locked: not restored"), qPrintable(restored.err));
+    QByteArray expected = board.Iso15693Tags().at(0).memory;
+    expected.replace(16, 4, QByteArray(4, '\0'));
+    QCOMPARE(board.Iso15693Tags().at(1).memory, expected);
+}
+
+// Restore puts the AFI and the DSFID back unless --blocks-only; a locked one that differs is
+// reported and fails the restore.
+void CliDumpTest::restoreOfAfiAndDsfid() {
+    CliRunner cli;
+    cli.AddBoard(3, DemoScenario());
+    const QString dumpFile = cli.File("tag.json");
+    QCOMPARE(cli.Run({"dump", kTag1, "--out", dumpFile}).status, 0);
+    const QString original = QStringLiteral("uid E007000012345678 dsfid 00 afi 00 blocks 8 "
+                                            "block-size 4\n");
+    const QString changed = QStringLiteral("uid E007000012345678 dsfid 5a afi 3c blocks 8 "
+                                           "block-size 4\n");
+    for (const char* step : {"afi TAG 3C", "dsfid TAG 5A"})
+        QCOMPARE(cli.Run(Words(QString::fromLatin1(step).replace("TAG", kTag1))).status, 0);
+
+    const CliRunner::Result blocksOnly = cli.Run({"restore", kTag1, dumpFile, "--blocks-only"});
+    QCOMPARE(blocksOnly.status, 0);
+    QVERIFY(!blocksOnly.out.contains("afi") && !blocksOnly.out.contains("dsfid"));
+    QCOMPARE(cli.Run({"sysinfo", kTag1}).out, changed);
+
+    const CliRunner::Result restored = cli.Run({"--json", "restore", kTag1, dumpFile});
+    QCOMPARE(restored.status, 0);
+    QVERIFY(restored.out.endsWith(R"({"field":"afi","data":"00","result":"written"})"
+                                  "\n"
+                                  R"({"field":"dsfid","data":"00","result":"written"})"
+                                  "\n"));
+    QCOMPARE(cli.Run({"sysinfo", kTag1}).out, original);
+
+    for (const char* step : {"afi TAG 3C", "lock-afi TAG"})
+        QCOMPARE(cli.Run(Words(QString::fromLatin1(step).replace("TAG", kTag1))).status, 0);
+    const CliRunner::Result locked = cli.Run({"restore", kTag1, dumpFile});
+    QCOMPARE(locked.status, 1);
+    QVERIFY2(locked.err.contains("the AFI is not restored (it holds 3c, the dump 00)"),
+             qPrintable(locked.err));
+    QVERIFY(!locked.out.contains("afi 00 written"));
+    QVERIFY(locked.out.endsWith("dsfid 00 unchanged\n"));
+}
+
 void CliDumpTest::badDumpFiles_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     const QByteArray good =
         R"({"uid":"E007000012345678","blockSize":4,"blockCount":1,"blocks":[{"block":"00","data":"01020304"}]})";
-    QTest::newRow("not JSON") << QByteArray("uid E007000012345678") << "not JSON";
-    QTest::newRow("no UID") << QByteArray(good).replace("E007000012345678", "E007")
-                            << "no UID of 16 hexadecimal digits";
-    QTest::newRow("count differs")
-        << QByteArray(good).replace(R"("blockCount":1)", R"("blockCount":2)")
-        << "blockCount does not match";
-    QTest::newRow("short block") << QByteArray(good).replace("01020304", "010203")
-                                 << "block 1 of the dump is not its block 00 with 4 bytes";
-    QTest::newRow("tag order") << QByteArray(good).replace(R"("blockSize")",
-                                                           R"("byteOrder":"lsb-first","blockSize")")
-                               << "byte order is not msb-first";
-    QTest::newRow("8-byte blocks") << QByteArray(good)
-                                          .replace(R"("blockSize":4)", R"("blockSize":8)")
-                                          .replace("01020304", "0102030405060708")
-                                   << "Write Single Block writes blocks of 4";
+    const auto row = [&good](const char* name, const char* from, const char* to,
+                             const char* message) {
+        QTest::newRow(name) << QByteArray(good).replace(from, to) << QString::fromLatin1(message);
+    };
+    QTest::newRow("not JSON") << QByteArray("{\n  \"uid\": \"E007000012345678\"\n  \"afi\": 1\n}")
+                              << "-: not JSON at line 3, column ";
+    row("no UID", R"("uid":"E007000012345678",)", "", "-: no uid");
+    row("short UID", "E007000012345678", "E007", R"(-: uid "E007" has 2 bytes, not 8)");
+    row("AFI not a byte", R"("uid")", R"("afi":"7","uid")",
+        R"(-: afi "7" is no whole number of bytes (1 digits))");
+    row("no block size", R"("blockSize":4,)", "", "-: no blockSize");
+    row("block size too large", R"("blockSize":4)", R"("blockSize":33)",
+        "-: blockSize 33: not a number of bytes from 1 to 32");
+    row("count differs", R"("blockCount":1)", R"("blockCount":2)",
+        "-: blockCount 2, but blocks holds 1");
+    row("short block", "01020304", "010203", R"(-: block 00: data "010203" has 3 bytes, not 4)");
+    row("bad characters", "01020304", "01G2O304",
+        R"(-: block 00: data "01G2O304" has characters that are no hexadecimal digits: GO)");
+    row("block out of place", R"("block":"00")", R"("block":"01")",
+        "-: block 01 stands where block 00 belongs");
+    row("bad block number", R"("block":"00")", R"("block":"zz")",
+        R"(-: entry 1 of blocks: block "zz" is not a block number of two hexadecimal digits)");
+    row("bad security", R"("data":"01020304")", R"("data":"01020304","security":"0x")",
+        R"(-: block 00: security "0x" has characters that are no hexadecimal digits: x)");
+    row("tag order", R"("blockSize")", R"("byteOrder":"lsb-first","blockSize")",
+        R"(-: byteOrder "lsb-first": a dump's block data is msb-first)");
     QTest::newRow("shape of another tag")
         << good << "the tag has 8 blocks of 4 bytes, the dump 1 of 4";
+    QTest::newRow("block size of another tag")
+        << QByteArray(good)
+               .replace(R"("blockSize":4)", R"("blockSize":8)")
+               .replace("01020304", "0102030405060708")
+        << "the tag has 8 blocks of 4 bytes, the dump 1 of 8";
 }
 
 void CliDumpTest::badDumpFiles() {

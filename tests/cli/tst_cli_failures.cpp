@@ -46,7 +46,14 @@ void CliFailuresTest::exitStatuses_data() {
     row("missing arguments", Field::None, "write TAG1 00", 2, {"write: missing arguments"});
     row("too many arguments", Field::None, "sysinfo TAG1 00", 2,
         {"sysinfo: unexpected argument '00'"});
-    row("bad port name", Field::None, "--port ttyS0 inventory", 2, {"--port takes COMn"});
+    row("port path not absolute", Field::None, "--port dev/ttyS0 inventory", 2,
+        {"--port takes COMn, \\\\.\\COMn, a device path such as /dev/ttyUSB0 or a device name"});
+    for (const char* timeout :
+         {"0.05", "0", "60.5", "61", "-1", "1e1", "2s", "inf", "0x10", "", "1,5"})
+        row(qPrintable(QStringLiteral("time-out '%1'").arg(QLatin1String(timeout))), Field::None,
+            QStringLiteral("--timeout=%1 inventory").arg(QLatin1String(timeout)), 2,
+            {QStringLiteral("--timeout takes seconds from 0.1 to 60, such as 2 or 0.5, not '%1'")
+                 .arg(QLatin1String(timeout))});
     row("bad coding", Field::None, "inventory --coding 16", 2, {"--coding takes 4 or 256"});
     row("bad switch", Field::None, "switch agc up", 2, {"a switch is on or off, not 'up'"});
     row("odd payload", Field::None, "raw F", 2, {"a payload is pairs of hexadecimal digits"});
@@ -69,8 +76,10 @@ void CliFailuresTest::exitStatuses_data() {
     row("block number past FF", Field::None, "read TAG1 100", 2,
         {"Long First Block Number", "Enter even number of characters in First Block Number",
          "Send aborted"});
-    row("data too long", Field::None, "write TAG1 00 0102030405", 2, {"Long Data", "Send aborted"});
-    row("data too short", Field::None, "write TAG1 00 0102", 2, {"Short Data", "Send aborted"});
+    row("data longer than a block can be", Field::None, "write TAG1 00 " + QString(66, '1'), 2,
+        {"Long Data", "Send aborted"});
+    row("data not whole bytes", Field::None, "write TAG1 00 012", 2,
+        {"Enter even number of characters in Data", "Send aborted"});
     row("AFI not hexadecimal", Field::None, "afi TAG1 G7", 2,
         {"Invalid characters in AFI", "Send aborted"});
     row("empty AFI of an inventory", Field::None, "inventory --afi=", 2,
@@ -87,13 +96,17 @@ void CliFailuresTest::exitStatuses_data() {
     row("reader silent", Field::Silent, "inventory", 3, {"no reader found on COM9 to COM0"});
     row("reader silent on its port", Field::Silent, "--port COM3 raw FF", 3,
         {"COM3: no reader answered"});
-    // The window's message, then why: the board was unplugged during the first tick.
-    // The ISO 15693 step made its exchanges, unanswered; the next steps could send nothing.
+    // The board vanished halfway through its reply to the first tick's register write: no tick
+    // lists IDs, and what became of the reader is said as the search ends.
     row("reader unplugged during a search", Field::Unplugged, "find --ticks 2", 3,
-        {"Failed to open port COM3: no such port"}, "T 1 15693\n");
+        {"COM3: the reader is gone (Write to port failed)"});
 
     // The reader or a tag answered with an error, or no tag answered.
-    row("no tag", Field::Empty, "inventory", 1, {"no tag answered"});
+    row("no tag", Field::Empty, "inventory", 1,
+        {"no tag answered", "likely no tag in the field, or the TRF7960 switched off "
+                            "(talven-cli switch enable on)"});
+    row("data of another block size", Field::Demo, "write TAG1 00 0102", 1,
+        {"the tag answered with error 02 (command not recognised)"});
     row("no tag of that UID", Field::Demo, "read 0123456789ABCDEF 00", 1, {"no tag answered"});
     row("block not available", Field::Demo, "read TAG1 08", 1,
         {"the tag answered with error 10 (block not available)"});
@@ -105,7 +118,8 @@ void CliFailuresTest::exitStatuses_data() {
         {"the tag answered with error 12 (block locked)"});
     row("fewer blocks than asked", Field::Demo, "security TAG1 06 03", 1,
         {"the tag answered with error 10 (block not available)"});
-    row("no tag to dump", Field::Empty, "dump TAG1", 1, {"system information: no tag answered"});
+    row("no tag to dump", Field::Empty, "dump TAG1", 1,
+        {"system information: no tag answered", "likely no tag in the field"});
 }
 
 void CliFailuresTest::exitStatuses() {

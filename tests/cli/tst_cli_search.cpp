@@ -83,7 +83,8 @@ void CliSearchTest::interrupted() {
     QFETCH(int, signal);
     CliRunner cli;
     SimulatedBoard& board = cli.AddBoard(3, DemoScenario());
-    const std::unique_ptr<QProcess> find = cli.Start(Words("--json find"));
+    // The time-out is far beyond the test: a read for the silent reader is still waiting.
+    const std::unique_ptr<QProcess> find = cli.Start(Words("--timeout 60 --json find"));
     QVERIFY(board.WaitForPayloads(kDiscoveryPayloads + 2 * kTickPayloads + 2, 30000));
     if (readerFallsSilent) {
         // A read now waits 41 s for a reply that never comes.

@@ -1,5 +1,6 @@
 #include "link/device_identity.h"
 #include "link/port_names.h"
+#include "port_name_cases.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,32 +28,10 @@ private slots:
 void PortNamesTest::namesInPortDirectory_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("entry"); // empty: the name leads nowhere
-    QTest::newRow("COM3") << "COM3"
-                          << "COM3";
-    QTest::newRow("COM0") << "COM0"
-                          << "COM0";
-    QTest::newRow("device form") << R"(\\.\COM12)"
-                                 << "COM12";
-    QTest::newRow("lower case") << R"(\\.\com5)"
-                                << "COM5";
-    QTest::newRow("mixed case") << "Com5"
-                                << "COM5";
-    QTest::newRow("leading zero") << "COM05"
-                                  << "";
-    QTest::newRow("no number") << "COM"
-                               << "";
-    QTest::newRow("letters around") << R"(\\.\xCOMy)"
-                                    << "";
-    QTest::newRow("path") << "/dev/null"
-                          << "";
-    QTest::newRow("relative path") << "../COM3"
-                                   << "";
-    QTest::newRow("device form of a path") << R"(\\.\COM3/../../etc/passwd)"
-                                           << "";
-    QTest::newRow("too high") << "COM256"
-                              << "";
-    QTest::newRow("empty") << ""
-                           << "";
+    for (const PortNameCase& port : kPortNameCases)
+        QTest::newRow(port.row) << QString::fromLatin1(port.name)
+                                << (port.number < 0 ? QString()
+                                                    : QStringLiteral("COM%1").arg(port.number));
 }
 
 void PortNamesTest::namesInPortDirectory() {

@@ -1,12 +1,15 @@
 #include "serial_line.h"
 
 #include "line_error_counters.h"
+#include "line_error_marks.h"
 #include "wait_abort.h"
+#include "wait_abort_posix.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -90,16 +93,43 @@ int WaitForLine(pollfd& line, const timespec* timeout) {
     return ready;
 }
 
+// When a read ends: at firstByte when nothing has come by then, at its total time, and after a
+// pause of interval following a byte. Each is optional.
+struct ReadLimits {
+    std::optional<Clock::time_point> firstByte;
+    std::optional<Clock::time_point> total;
+    std::optional<Clock::duration> interval;
+};
+
 } // namespace
+
+struct SerialLine::Platform {
+    long Fail(long done);
+    long FailOnLineError();
+    bool CountersMoved();
+    long ReadWithin(char* buffer, long size, const ReadLimits& limits);
+
+    int fd = -1;
+    bool lineError = false;
+    // Set while the line discipline marks receive errors in the data.
+    bool marking = false;
+    LineErrorMarks marks;
+    // The driver's error counters at the last look; none when the driver keeps none.
+    std::optional<serial_icounter_struct> counters;
+};
+
+SerialLine::SerialLine() : m_platform(std::make_unique<Platform>()) {}
 
 SerialLine::~SerialLine() {
     Close();
 }
 
-bool SerialLine::RefuseOpen(OpenError error, int number) {
-    m_openError = error;
-    m_openErrno = number;
-    return false;
+bool SerialLine::IsOpen() const {
+    return m_platform->fd >= 0;
+}
+
+void SerialLine::SetTimeouts(const PortTimeouts& timeouts) {
+    m_timeouts = timeouts;
 }
 
 bool SerialLine::Open(const QString& devicePath, std::optional<std::uint64_t> requiredDevice) {
@@ -131,36 +161,39 @@ bool SerialLine::Open(const QString& devicePath, std::optional<std::uint64_t> re
         return RefuseOpen(refusal, number);
     }
     ioctl(fd, TIOCEXCL);
-    m_fd = fd;
+    Platform& line = *m_platform;
+    line.fd = fd;
+    line.lineError = false;
+    line.marking = false;
+    line.marks.Reset();
+    line.counters = ErrorCounters(fd);
     m_path = devicePath;
-    m_lineError = false;
-    m_marking = false;
-    m_marks.Reset();
-    m_counters = ErrorCounters(fd);
     m_timeouts = PortTimeouts{};
     return true;
 }
 
 std::optional<std::uint64_t> SerialLine::DeviceNumber() const {
-    return m_fd < 0 ? std::nullopt : DeviceNumberOf(m_fd);
+    return m_platform->fd < 0 ? std::nullopt : DeviceNumberOf(m_platform->fd);
 }
 
 void SerialLine::Close() {
-    if (m_fd < 0)
+    Platform& line = *m_platform;
+    if (line.fd < 0)
         return;
     // Exclusive mode belongs to the terminal, not to this descriptor: give it back.
-    ioctl(m_fd, TIOCNXCL);
-    ::close(m_fd);
-    m_fd = -1;
+    ioctl(line.fd, TIOCNXCL);
+    ::close(line.fd);
+    line.fd = -1;
+    line.lineError = false;
+    line.marking = false;
+    line.counters.reset();
     m_path.clear();
-    m_lineError = false;
-    m_marking = false;
-    m_counters.reset();
 }
 
 bool SerialLine::ApplyLineSettings() {
+    Platform& line = *m_platform;
     termios settings{};
-    if (tcgetattr(m_fd, &settings) != 0)
+    if (tcgetattr(line.fd, &settings) != 0)
         return false;
     // A byte received with a framing or parity error, and a break, arrive marked (377 0 c,
     // 377 0 0) instead of being dropped or passed on as data; a data byte 377 arrives doubled.
@@ -175,44 +208,45 @@ bool SerialLine::ApplyLineSettings() {
     settings.c_cc[VTIME] = 0;
     cfsetispeed(&settings, B115200);
     cfsetospeed(&settings, B115200);
-    const bool applied = tcsetattr(m_fd, TCSANOW, &settings) == 0;
+    const bool applied = tcsetattr(line.fd, TCSANOW, &settings) == 0;
     // Decoding depends on what the line really does, which may be less than was asked for.
     termios now{};
-    m_marking = tcgetattr(m_fd, &now) == 0 && (now.c_iflag & (PARMRK | ISTRIP)) == PARMRK;
+    line.marking = tcgetattr(line.fd, &now) == 0 && (now.c_iflag & (PARMRK | ISTRIP)) == PARMRK;
     // Errors counted while the line still ran at its former settings are not this line's.
-    if (m_counters)
-        m_counters = ErrorCounters(m_fd);
+    if (line.counters)
+        line.counters = ErrorCounters(line.fd);
     return applied;
 }
 
-long SerialLine::Fail(long done) {
-    m_lineError = true;
+long SerialLine::Platform::Fail(long done) {
+    lineError = true;
     return done > 0 ? done : -1;
 }
 
 // A line error fails the read as a whole: what arrived before it cannot be trusted.
-long SerialLine::FailOnLineError() {
-    m_lineError = true;
+long SerialLine::Platform::FailOnLineError() {
+    lineError = true;
     return -1;
 }
 
-bool SerialLine::CountersMoved() {
-    if (!m_counters)
+bool SerialLine::Platform::CountersMoved() {
+    if (!counters)
         return false;
-    const std::optional<serial_icounter_struct> now = ErrorCounters(m_fd);
+    const std::optional<serial_icounter_struct> now = ErrorCounters(fd);
     if (!now)
         return false;
-    const bool moved = CountersShowLineError(*m_counters, *now);
-    m_counters = now;
+    const bool moved = CountersShowLineError(*counters, *now);
+    counters = now;
     return moved;
 }
 
 long SerialLine::Write(const char* data, long size) {
-    if (m_fd < 0 || m_lineError)
+    Platform& line = *m_platform;
+    if (line.fd < 0 || line.lineError)
         return -1;
     // An error received since the last read already stops the line.
-    if (CountersMoved())
-        return FailOnLineError();
+    if (line.CountersMoved())
+        return line.FailOnLineError();
     const bool limited = m_timeouts.writeMultiplier != 0 || m_timeouts.writeConstant != 0;
     const auto deadline =
         Clock::now() +
@@ -222,48 +256,41 @@ long SerialLine::Write(const char* data, long size) {
     while (written < size) {
         if (WaitAbortRequested())
             break;
-        const ssize_t count = ::write(m_fd, data + written, size - written);
+        const ssize_t count = ::write(line.fd, data + written, size - written);
         if (count > 0) {
             written += count;
             continue;
         }
         if (count < 0 && errno != EAGAIN && errno != EINTR)
-            return Fail(written);
+            return line.Fail(written);
         if (limited && Clock::now() >= deadline)
             break;
-        pollfd waiting{m_fd, POLLOUT, 0};
+        pollfd waiting{line.fd, POLLOUT, 0};
         const timespec wait = Until(deadline);
         if (WaitForLine(waiting, limited ? &wait : nullptr) < 0 && errno != EINTR)
-            return Fail(written);
+            return line.Fail(written);
         if (waiting.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return Fail(written);
+            return line.Fail(written);
     }
     return written;
 }
 
 long SerialLine::WriteWithoutWaiting(const char* data, long size) {
-    if (m_fd < 0 || m_lineError)
+    Platform& line = *m_platform;
+    if (line.fd < 0 || line.lineError)
         return -1;
-    if (CountersMoved())
-        return FailOnLineError();
+    if (line.CountersMoved())
+        return line.FailOnLineError();
     for (;;) {
-        const ssize_t count = ::write(m_fd, data, size);
+        const ssize_t count = ::write(line.fd, data, size);
         if (count >= 0)
             return count;
         if (errno == EAGAIN)
             return 0;
         if (errno != EINTR)
-            return Fail(0);
+            return line.Fail(0);
     }
 }
-
-// When a read ends: at firstByte when nothing has come by then, at its total time, and after a
-// pause of interval following a byte. Each is optional.
-struct SerialLine::ReadLimits {
-    std::optional<Clock::time_point> firstByte;
-    std::optional<Clock::time_point> total;
-    std::optional<Clock::duration> interval;
-};
 
 long SerialLine::Read(char* buffer, long size) {
     const auto start = Clock::now();
@@ -276,18 +303,18 @@ long SerialLine::Read(char* buffer, long size) {
         limits.firstByte = start + std::chrono::milliseconds(m_timeouts.readFirstByte);
     if (m_timeouts.readInterval > 0)
         limits.interval = std::chrono::milliseconds(m_timeouts.readInterval);
-    return ReadWithin(buffer, size, limits);
+    return m_platform->ReadWithin(buffer, size, limits);
 }
 
 long SerialLine::ReadWaiting(char* buffer, long size, int quietMs) {
     ReadLimits limits;
     limits.firstByte = Clock::now();
     limits.interval = std::chrono::milliseconds(std::max(quietMs, 0));
-    return ReadWithin(buffer, size, limits);
+    return m_platform->ReadWithin(buffer, size, limits);
 }
 
-long SerialLine::ReadWithin(char* buffer, long size, const ReadLimits& limits) {
-    if (m_fd < 0 || m_lineError)
+long SerialLine::Platform::ReadWithin(char* buffer, long size, const ReadLimits& limits) {
+    if (fd < 0 || lineError)
         return -1;
     long received = 0;
     Clock::time_point lastByte;
@@ -302,7 +329,7 @@ long SerialLine::ReadWithin(char* buffer, long size, const ReadLimits& limits) {
             earliest(lastByte + *limits.interval);
         // The line is looked at once even when the deadline has passed, so that what is already
         // waiting is never missed.
-        pollfd waiting{m_fd, POLLIN, 0};
+        pollfd waiting{fd, POLLIN, 0};
         const timespec wait = deadline ? Until(*deadline) : timespec{};
         const int ready = WaitForLine(waiting, deadline ? &wait : nullptr);
         if (ready < 0) {
@@ -315,14 +342,14 @@ long SerialLine::ReadWithin(char* buffer, long size, const ReadLimits& limits) {
                 break;
             continue;
         }
-        const ssize_t count = ::read(m_fd, buffer + received, size - received);
+        const ssize_t count = ::read(fd, buffer + received, size - received);
         if (count > 0) {
             lastByte = Clock::now();
             long data = count;
-            if (m_marking) {
+            if (marking) {
                 // Marks and doubled bytes shrink in place, so the data never outgrows the
                 // request; a mark split at the end of this read completes in the next one.
-                const LineErrorMarks::Result decoded = m_marks.Decode(buffer + received, count);
+                const LineErrorMarks::Result decoded = marks.Decode(buffer + received, count);
                 if (decoded.error)
                     return FailOnLineError();
                 data = decoded.length;

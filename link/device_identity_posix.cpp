@@ -92,3 +92,17 @@ DeviceIdentity IdentifyDevice(const QString& path, std::uint64_t deviceNumber) {
         identity.stableName = SerialByIdLinkTo(deviceNumber);
     return identity;
 }
+
+std::optional<DeviceIdentity> IdentifyLineDevice(const SerialLine& line) {
+    const std::optional<std::uint64_t> device = line.DeviceNumber();
+    if (!device)
+        return std::nullopt;
+    return IdentifyDevice(line.Path(), *device);
+}
+
+QString StableNameAt(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return QString();
+    return IdentifyDevice(path, status.st_rdev).stableName;
+}

@@ -1,8 +1,10 @@
+#include "wait_abort_posix.h"
 #include "wait_abort.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -50,4 +52,12 @@ void ClearWaitAbort() {
 
 int WaitAbortDescriptor() {
     return g_wakeFd.load();
+}
+
+void SleepUnlessWaitAborted(int milliseconds) {
+    if (WaitAbortRequested() || milliseconds <= 0)
+        return;
+    // Without a descriptor (not enabled) poll simply sleeps.
+    pollfd wake{g_wakeFd.load(), POLLIN, 0};
+    ::poll(&wake, 1, milliseconds);
 }
