@@ -77,11 +77,14 @@ QWidget* WayOutControlAt(const QWidget* widget) {
     return nullptr;
 }
 
+// A mnemonic presses its button only while the button's window is the active one: with no
+// window active (a box just closed and nothing activated the window again), Alt+X does nothing.
 bool IsMnemonicOfWayOut(int key, Qt::KeyboardModifiers modifiers) {
     const QKeySequence pressed(QKeyCombination(modifiers, Qt::Key(key)));
     for (const WayOutControl& entry : g_controls) {
         const auto* button = qobject_cast<const QAbstractButton*>(entry.control.data());
-        if (button && QKeySequence::mnemonic(button->text()) == pressed && WayOutControlAt(button))
+        if (button && button->window() == QApplication::activeWindow() &&
+            QKeySequence::mnemonic(button->text()) == pressed && WayOutControlAt(button))
             return true;
     }
     return false;
@@ -91,11 +94,10 @@ bool IsEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A key goes to the focus widget of the window it is for, active or not.
 bool KeyIsWayOut(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
     const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->window() != window)
-        focus = nullptr;
+    QWidget* focus = window->focusWidget();
     if (plain == Qt::NoModifier && (key == Qt::Key_Space || IsEnter(key)) && WayOutControlAt(focus))
         return true;
     if (plain == Qt::NoModifier && IsWayOutWindow(window)) {

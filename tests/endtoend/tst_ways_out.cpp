@@ -18,6 +18,7 @@
 #include "tests/support/tool_fixture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDevice>
@@ -120,6 +121,7 @@ private slots:
     void wayOutDuringSilentRead_data();
     void wayOutDuringSilentRead();
     void closingDuringSetProtocol();
+    void keysWithNoWindowActive();
     void otherInputWaitsItsTurn();
     void accessibilityPressDuringWait_data();
     void accessibilityPressDuringWait();
@@ -224,6 +226,63 @@ void WaysOutTest::closingDuringSetProtocol() {
              qPrintable(QString::number(sinceClose.elapsed())));
     QCOMPARE(board.Payloads().size(), 2);
     QCOMPARE(tool.LogFileTexts().last(), kTimeout);
+}
+
+// With no window active (a box closed and nothing activated the window again), Alt+X presses
+// nothing, so it is no way out and the read goes on waiting; Space still reaches the window's
+// focused Stop, and ends the wait at once.
+void WaysOutTest::keysWithNoWindowActive() {
+    ToolFixture tool(kCommandTimeouts);
+    SimulatedBoard& board = BoardThatGoesSilent(tool);
+    MainWindow& window = tool.Window();
+    QVERIFY(ShowPage(window, 1));
+    TagFinderPage& page = *FinderPage(window);
+    OperatorClick(page.Control(IDC_RUN_STOP)).Queue();
+    QVERIFY(RunEventLoopUntil([] { return g_tagSearchRunning == 1; }, kHangMs));
+    page.Control(IDC_RUN_STOP)->setFocus();
+    tool.Mark();
+    std::atomic<bool> altQueued{false};
+    std::thread operatorHand([&] {
+        if (board.WaitForPayloads(2, kHangMs)) {
+            QueueKeyboardFocusLost();
+            QThread::msleep(300);
+            QueueKeyPress(window.windowHandle(), Qt::Key_X, Qt::AltModifier);
+        }
+        altQueued = true;
+    });
+    // Looked at while the read waits, 2 s after Alt+X; then Space.
+    QElapsedTimer sinceAlt;
+    QElapsedTimer sinceSpace;
+    bool noWindowActive = false;
+    bool stillWaiting = false;
+    const bool stopped = RunEventLoopUntil(
+        [&] {
+            if (!altQueued)
+                return false;
+            if (!sinceAlt.isValid())
+                sinceAlt.start();
+            if (!sinceSpace.isValid()) {
+                if (sinceAlt.elapsed() < 2000)
+                    return false;
+                noWindowActive = QApplication::activeWindow() == nullptr;
+                stillWaiting = g_tagSearchRunning == 1 && board.Payloads().size() == 2 &&
+                               !tool.TextsSinceMark().contains(kTimeout);
+                sinceSpace.start();
+                QueueKeyPress(window.windowHandle(), Qt::Key_Space);
+                return false;
+            }
+            return g_tagSearchRunning == 0;
+        },
+        kHangMs);
+    operatorHand.join();
+    QVERIFY(stopped);
+    QVERIFY(noWindowActive);
+    QVERIFY(stillWaiting);
+    QVERIFY2(sinceSpace.elapsed() < kLongBeforeTheTimeOutMs,
+             qPrintable(QString::number(sinceSpace.elapsed())));
+    QCOMPARE(board.Payloads().size(), 2);
+    QCOMPARE(tool.TextsSinceMark().last(), kTimeout);
+    QVERIFY(!window.isHidden());
 }
 
 // A click on Clear Log made during the silent read, before Stop, is neither lost nor handled

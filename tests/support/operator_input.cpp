@@ -43,6 +43,16 @@ void QueueCloseRequest(QWindow* window) {
     QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
 }
 
+void QueueKeyboardFocusLost() {
+    using Input = QWindowSystemInterface;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    Input::handleFocusWindowChanged<Input::AsynchronousDelivery>(nullptr,
+                                                                 Qt::ActiveWindowFocusReason);
+#else
+    Input::handleWindowActivated<Input::AsynchronousDelivery>(nullptr, Qt::ActiveWindowFocusReason);
+#endif
+}
+
 void QueueExpose(QWindow* window, const QRect& region) {
     QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::AsynchronousDelivery>(
         window, QRegion(region));

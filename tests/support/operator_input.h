@@ -36,6 +36,10 @@ void QueueKeyPress(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Q
 // The window manager asking a window to close: its close box, or Alt+F4. Any thread.
 void QueueCloseRequest(QWindow* window);
 
+// The display taking the keyboard from every window of the program, as X does when a box closes
+// and no window manager is there to activate the window under it again. Any thread.
+void QueueKeyboardFocusLost();
+
 // The window system telling a window that part of it is uncovered (a window over it went away),
 // so the window must draw that part again. Any thread.
 void QueueExpose(QWindow* window, const QRect& region);
