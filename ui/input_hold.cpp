@@ -79,8 +79,11 @@ HeldInput Describe(const Event* event) {
         input.window = key->window;
         input.key = key->key;
         input.modifiers = key->modifiers;
+        input.autoRepeat = key->repeat;
         if (key->keyType == QEvent::KeyPress)
             input.kind = HeldInput::Kind::KeyPress;
+        else if (key->keyType == QEvent::KeyRelease)
+            input.kind = HeldInput::Kind::KeyRelease;
         break;
     }
     case Queue::Close:

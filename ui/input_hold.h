@@ -14,13 +14,14 @@ class QWindow;
 
 // One piece of held input, as far as a way out needs to know it.
 struct HeldInput {
-    enum class Kind { Press, Release, KeyPress, Close, Other };
+    enum class Kind { Press, Release, KeyPress, KeyRelease, Close, Other };
     Kind kind = Kind::Other;
     QWindow* window = nullptr;
     QPointF position; // in the window, for Press and Release
     Qt::MouseButton button = Qt::NoButton;
     int key = 0;
     Qt::KeyboardModifiers modifiers;
+    bool autoRepeat = false; // for KeyPress and KeyRelease
 };
 
 // From now on, input is held. Window thread only.

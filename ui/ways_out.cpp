@@ -46,6 +46,8 @@ std::function<void()> g_afterHandler;
 bool g_taken = false;
 // The control a held press landed on, for the release that makes it a click.
 QPointer<QWidget> g_pressedOn;
+// The control Space went down on: a button clicks when Space comes up again.
+QPointer<QWidget> g_spaceDownOn;
 
 QWidget* WidgetOf(QWindow* window) {
     if (!window)
@@ -98,7 +100,12 @@ bool IsEnter(int key) {
 bool KeyIsWayOut(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
     const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
     QWidget* focus = window->focusWidget();
-    if (plain == Qt::NoModifier && (key == Qt::Key_Space || IsEnter(key)) && WayOutControlAt(focus))
+    if (plain == Qt::NoModifier && key == Qt::Key_Space) {
+        g_spaceDownOn = WayOutControlAt(focus);
+        if (g_spaceDownOn)
+            return false;
+    }
+    if (plain == Qt::NoModifier && IsEnter(key) && WayOutControlAt(focus))
         return true;
     if (plain == Qt::NoModifier && IsWayOutWindow(window)) {
         if (key == Qt::Key_Escape)
@@ -131,7 +138,17 @@ bool IsWayOut(const HeldInput& input) {
         return click;
     }
     case HeldInput::Kind::KeyPress:
-        return KeyIsWayOut(window, input.key, input.modifiers);
+        return !input.autoRepeat && KeyIsWayOut(window, input.key, input.modifiers);
+    case HeldInput::Kind::KeyRelease: {
+        if (input.key != Qt::Key_Space || input.autoRepeat)
+            return false;
+        // Down since a wait before this one, or held down in this one.
+        QWidget* released = WayOutControlAt(window->focusWidget());
+        const auto* button = qobject_cast<QAbstractButton*>(released);
+        const bool click = released && (released == g_spaceDownOn || (button && button->isDown()));
+        g_spaceDownOn = nullptr;
+        return click;
+    }
     case HeldInput::Kind::Other:
         break;
     }
@@ -142,6 +159,7 @@ bool IsWayOut(const HeldInput& input) {
 // delivered: no input may meet a wait ended for another.
 void GiveWayOutBack() {
     g_pressedOn = nullptr;
+    g_spaceDownOn = nullptr;
     if (!std::exchange(g_taken, false))
         return;
     if (g_afterHandler)
@@ -178,6 +196,7 @@ void AddWayOutWindow(QWidget* window) {
 void SetWayOutActions(std::function<void()> endWait, std::function<void()> afterHandler) {
     g_taken = false;
     g_pressedOn = nullptr;
+    g_spaceDownOn = nullptr;
     g_endWait = std::move(endWait);
     g_afterHandler = std::move(afterHandler);
     SetHeldInputWatcher(g_endWait ? WatchHeldInput : std::function<void(const HeldInput&)>());

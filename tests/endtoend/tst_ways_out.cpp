@@ -39,12 +39,27 @@ const QString kTimeout = QStringLiteral("*** Read TIMEOUT ***");
 constexpr qint64 kLongBeforeTheTimeOutMs = 15000;
 constexpr int kHangMs = 60000;
 
-enum class WayOut { StopClick, StopByEnter, ExitClick, ExitMnemonic, CloseBox, Escape, Enter };
+enum class WayOut {
+    StopClick,
+    StopByEnter,
+    StopBySpace,
+    ExitClick,
+    ExitMnemonic,
+    CloseBox,
+    Escape,
+    Enter
+};
 
 void QueueWayOut(WayOut way, MainWindow& window, TagFinderPage& page) {
     switch (way) {
     case WayOut::StopClick:
         OperatorClick(page.Control(IDC_RUN_STOP)).Queue();
+        break;
+    case WayOut::StopBySpace:
+        // A button clicks when Space comes up, a moment after it went down.
+        QueueKeyDown(window.windowHandle(), Qt::Key_Space);
+        QThread::msleep(150);
+        QueueKeyUp(window.windowHandle(), Qt::Key_Space);
         break;
     case WayOut::ExitClick:
         OperatorClick(window.Control(IDC_EXIT)).Queue();
@@ -66,7 +81,7 @@ void QueueWayOut(WayOut way, MainWindow& window, TagFinderPage& page) {
 }
 
 bool EndsWindow(WayOut way) {
-    return way != WayOut::StopClick && way != WayOut::StopByEnter;
+    return way != WayOut::StopClick && way != WayOut::StopByEnter && way != WayOut::StopBySpace;
 }
 
 // A board that is found at start and then answers nothing more.
@@ -140,6 +155,7 @@ void WaysOutTest::wayOutDuringSilentRead_data() {
     QTest::addColumn<WayOut>("way");
     QTest::newRow("Stop") << WayOut::StopClick;
     QTest::newRow("Enter on the focused Stop") << WayOut::StopByEnter;
+    QTest::newRow("Space on the focused Stop") << WayOut::StopBySpace;
     QTest::newRow("Exit") << WayOut::ExitClick;
     QTest::newRow("Alt+X") << WayOut::ExitMnemonic;
     QTest::newRow("close box") << WayOut::CloseBox;

@@ -34,8 +34,17 @@ void OperatorClick::Queue() const {
 }
 
 void QueueKeyPress(QWindow* window, int key, Qt::KeyboardModifiers modifiers) {
+    QueueKeyDown(window, key, modifiers);
+    QueueKeyUp(window, key, modifiers);
+}
+
+void QueueKeyDown(QWindow* window, int key, Qt::KeyboardModifiers modifiers) {
     using Input = QWindowSystemInterface;
     Input::handleKeyEvent<Input::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers);
+}
+
+void QueueKeyUp(QWindow* window, int key, Qt::KeyboardModifiers modifiers) {
+    using Input = QWindowSystemInterface;
     Input::handleKeyEvent<Input::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers);
 }
 

@@ -32,6 +32,9 @@ private:
 // has been made on the window thread. A display reports Shift+Tab as Qt::Key_Backtab with the
 // Shift modifier.
 void QueueKeyPress(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The press and the release apart, for a key held down a moment as a person holds it.
+void QueueKeyDown(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void QueueKeyUp(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The window manager asking a window to close: its close box, or Alt+F4. Any thread.
 void QueueCloseRequest(QWindow* window);
