@@ -95,6 +95,17 @@ SimulatedBoard& BoardThatGoesSilent(ToolFixture& tool) {
     return board;
 }
 
+// The "Find tags" page, searching since the operator clicked Run; nothing when it is not.
+TagFinderPage* StartSearch(MainWindow& window) {
+    if (!ShowPage(window, 1))
+        return nullptr;
+    TagFinderPage* page = FinderPage(window);
+    OperatorClick(page->Control(IDC_RUN_STOP)).Queue();
+    if (!RunEventLoopUntil([] { return g_tagSearchRunning == 1; }, kHangMs))
+        return nullptr;
+    return page;
+}
+
 // Queues a click on a control into the window system's queue as the given line is logged for the
 // given time since it was made, as an operator's click arrives at that moment of the handler.
 class ClickAtLine : public CountingLogWindow {
@@ -171,10 +182,9 @@ void WaysOutTest::wayOutDuringSilentRead() {
     ToolFixture tool(kCommandTimeouts);
     SimulatedBoard& board = BoardThatGoesSilent(tool);
     MainWindow& window = tool.Window();
-    QVERIFY(ShowPage(window, 1));
-    TagFinderPage& page = *FinderPage(window);
-    OperatorClick(page.Control(IDC_RUN_STOP)).Queue();
-    QVERIFY(RunEventLoopUntil([] { return g_tagSearchRunning == 1; }, kHangMs));
+    TagFinderPage* searching = StartSearch(window);
+    QVERIFY(searching);
+    TagFinderPage& page = *searching;
     if (way == WayOut::Enter)
         page.Control(IDC_SELECT_ALL)->setFocus();
     tool.Mark();
@@ -251,10 +261,9 @@ void WaysOutTest::keysWithNoWindowActive() {
     ToolFixture tool(kCommandTimeouts);
     SimulatedBoard& board = BoardThatGoesSilent(tool);
     MainWindow& window = tool.Window();
-    QVERIFY(ShowPage(window, 1));
-    TagFinderPage& page = *FinderPage(window);
-    OperatorClick(page.Control(IDC_RUN_STOP)).Queue();
-    QVERIFY(RunEventLoopUntil([] { return g_tagSearchRunning == 1; }, kHangMs));
+    TagFinderPage* searching = StartSearch(window);
+    QVERIFY(searching);
+    TagFinderPage& page = *searching;
     page.Control(IDC_RUN_STOP)->setFocus();
     tool.Mark();
     std::atomic<bool> altQueued{false};
@@ -307,10 +316,9 @@ void WaysOutTest::otherInputWaitsItsTurn() {
     ToolFixture tool(kCommandTimeouts);
     SimulatedBoard& board = BoardThatGoesSilent(tool);
     MainWindow& window = tool.Window();
-    QVERIFY(ShowPage(window, 1));
-    TagFinderPage& page = *FinderPage(window);
-    OperatorClick(page.Control(IDC_RUN_STOP)).Queue();
-    QVERIFY(RunEventLoopUntil([] { return g_tagSearchRunning == 1; }, kHangMs));
+    TagFinderPage* searching = StartSearch(window);
+    QVERIFY(searching);
+    TagFinderPage& page = *searching;
     std::atomic<bool> queued{false};
     std::thread operatorHand([&] {
         if (board.WaitForPayloads(2, kHangMs)) {
