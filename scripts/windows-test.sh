@@ -210,6 +210,11 @@ grep -q -F 'COM7: no such port' "$TEMP_DIR/err" || die "missing port: $(cat "$TE
 same_as_linux --port COM8 inventory
 grep -q -F 'COM8: port in use (another program holds it)' "$TEMP_DIR/err" ||
     die "held port: $(cat "$TEMP_DIR/err")"
+# A device path names no port on Windows: a usage error, nothing opened.
+win talven-cli.exe --port /dev/ttyUSB0 inventory
+[ "$(cat "$TEMP_DIR/status")" = 2 ] && grep -q -F -- "--port takes COMn" "$TEMP_DIR/err" ||
+    die "--port /dev/ttyUSB0: exit $(cat "$TEMP_DIR/status"): $(cat "$TEMP_DIR/err")"
+printf '%-45s exit 2, a usage error on Windows\n' "talven-cli --port /dev/ttyUSB0 inventory"
 
 section "Ctrl-C during talven-cli.exe find"
 # Every program on the way execs the next, so the process started is the Windows program's.
