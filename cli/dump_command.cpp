@@ -134,8 +134,7 @@ ExitStatus RunDump(const CommandContext& context) {
 
     if (const ExitStatus started = StartWalk(context, uid, walk); started != ExitStatus::Ok)
         return started;
-    if (walk.told && given &&
-        (walk.told->blockCount != given->blockCount || walk.told->blockSize != given->blockSize))
+    if (walk.told && given && *walk.told != *given)
         return UsageError(QStringLiteral("the tag has %1, not the %2 that --blocks and "
                                          "--block-size give")
                               .arg(ShapeText(*walk.told), ShapeText(*given)));

@@ -89,8 +89,7 @@ ExitStatus RunRestore(const CommandContext& context) {
     if (const ExitStatus started = StartWalk(context, uid, walk); started != ExitStatus::Ok)
         return ReaderLost() ? stopped(started) : started;
     // A tag that does not tell its shape is taken to have the dump's.
-    if (walk.told &&
-        (walk.told->blockCount != dumped.blockCount || walk.told->blockSize != dumped.blockSize))
+    if (walk.told && *walk.told != dumped)
         return UsageError(QStringLiteral("the tag has %1 blocks of %2 bytes, the dump %3 of %4")
                               .arg(walk.told->blockCount)
                               .arg(walk.told->blockSize)

@@ -10,6 +10,8 @@
 struct TagMemory {
     int blockCount = 0;
     int blockSize = 0;
+
+    bool operator==(const TagMemory&) const = default;
 };
 std::optional<TagMemory> MemoryOf(const SystemInfoResult& info);
 
