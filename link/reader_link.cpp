@@ -17,6 +17,7 @@ namespace {
 const QString kReadTimeout = QStringLiteral("*** Read TIMEOUT ***");
 const QString kWriteFailed = QStringLiteral("*** Write to port failed ***");
 const QString kLateReply = QStringLiteral("<-- (late) ");
+const QString kCutReply = QStringLiteral("<-- (cut) ");
 
 // A late reply still arriving is read off until the line has been quiet this long: longer than
 // the pauses a USB serial adapter makes within a reply.
@@ -51,8 +52,9 @@ void ReadOffLateReply(SerialLine& port) {
         return port.ReadWaiting(bytes.data() + received, bytes.size() - received,
                                 kLateReplyQuietMs);
     });
-    if (rest > 0)
-        received += rest;
+    // Late bytes cut by a failing port are still what came; the frame's write will tell the
+    // failure.
+    received += rest > 0 ? rest : port.CutBytes();
     Log(kLateReply + ReplyText(bytes, received));
 }
 
@@ -129,6 +131,9 @@ int ReadReply(QString& reply, int maxBytes) {
         RunBlockingCall([port, &bytes] { return port->Read(bytes.data(), bytes.size()); });
     QString text;
     if (received <= 0) {
+        // A reply cut by a failing port is no reply; what came of it is kept in the log.
+        if (received < 0 && port->CutBytes() > 0)
+            Log(kCutReply + ReplyText(bytes, port->CutBytes()));
         Log(kReadTimeout);
         // A wait ended on request is nobody's failure.
         if (!WaitAbortRequested())

@@ -23,7 +23,9 @@ int SendCommand(const QString& command, int closeAfterWrite);
 // Reads one reply of at most maxBytes bytes under the port's time-outs and logs it.
 // The reply text ends at the first zero byte and holds at most maxBytes - 1 characters.
 // Returns the number of bytes received; 0 on a time-out, a failed read, or no port
-// (the reply is then empty, or unchanged when no port could be opened). After a SendCommand
+// (the reply is then empty, or unchanged when no port could be opened). A read the port fails
+// under is a failed read even when part of a reply came: that part is logged as "<-- (cut) "
+// before the time-out line, never handed back. After a SendCommand
 // that sent nothing it returns at once: no reply can come to a command never sent.
 int ReadReply(QString& reply, int maxBytes);
 

@@ -55,7 +55,9 @@ public:
     // 0), or -1 when the write failed. The rest, if any, is for Write.
     long WriteWithoutWaiting(const char* data, long size);
     // Bytes read, which may be 0 after a time-out, or -1 when the read failed. A line error
-    // (framing, parity, break, overrun) fails the read, whatever arrived before it.
+    // (framing, parity, break, overrun) fails the read, whatever arrived before it. So does a
+    // port that fails while the read waits (the device gone, a hang-up, a read error): what came
+    // before stays at the start of the buffer, CutBytes() long, never a reply.
     // Once an abort of waits is requested (wait_abort.h), a read returns at once with what has
     // arrived, as at a time-out, and a write writes nothing more.
     long Read(char* buffer, long size);
@@ -64,6 +66,9 @@ public:
     // rest of a late reply still arriving) or size bytes have come; with quietMs 0 it takes only
     // what is there now. -1 when the read failed. Ends at once on an abort of waits.
     long ReadWaiting(char* buffer, long size, int quietMs);
+    // The bytes the last Read or ReadWaiting had received when the port failed under it; 0 after
+    // a read that did not fail, or failed on a line error.
+    long CutBytes() const;
 
 private:
     // The platform's own state of the open line.

@@ -105,12 +105,15 @@ struct ReadLimits {
 
 struct SerialLine::Platform {
     long Fail(long done);
+    long FailRead(long received);
     long FailOnLineError();
     bool CountersMoved();
     long ReadWithin(char* buffer, long size, const ReadLimits& limits);
 
     int fd = -1;
     bool lineError = false;
+    // What the last read had received when the port failed under it.
+    long cut = 0;
     // Set while the line discipline marks receive errors in the data.
     bool marking = false;
     LineErrorMarks marks;
@@ -223,6 +226,14 @@ long SerialLine::Platform::Fail(long done) {
     return done > 0 ? done : -1;
 }
 
+// A port that fails under a read fails the read: the bytes that came are a cut reply, kept for
+// the log alone.
+long SerialLine::Platform::FailRead(long received) {
+    lineError = true;
+    cut = received;
+    return -1;
+}
+
 // A line error fails the read as a whole: what arrived before it cannot be trusted.
 long SerialLine::Platform::FailOnLineError() {
     lineError = true;
@@ -306,6 +317,10 @@ long SerialLine::Read(char* buffer, long size) {
     return m_platform->ReadWithin(buffer, size, limits);
 }
 
+long SerialLine::CutBytes() const {
+    return m_platform->cut;
+}
+
 long SerialLine::ReadWaiting(char* buffer, long size, int quietMs) {
     ReadLimits limits;
     limits.firstByte = Clock::now();
@@ -314,6 +329,7 @@ long SerialLine::ReadWaiting(char* buffer, long size, int quietMs) {
 }
 
 long SerialLine::Platform::ReadWithin(char* buffer, long size, const ReadLimits& limits) {
+    cut = 0;
     if (fd < 0 || lineError)
         return -1;
     long received = 0;
@@ -335,7 +351,7 @@ long SerialLine::Platform::ReadWithin(char* buffer, long size, const ReadLimits&
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail(received);
+            return FailRead(received);
         }
         if (ready == 0) {
             if (deadline && Clock::now() >= *deadline)
@@ -362,7 +378,7 @@ long SerialLine::Platform::ReadWithin(char* buffer, long size, const ReadLimits&
         if (count < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         // End of file or an error: the device has gone (for example unplugged).
-        return Fail(received);
+        return FailRead(received);
     }
     if (CountersMoved())
         return FailOnLineError();

@@ -80,6 +80,7 @@ constexpr DWORD kFirstBytePollMs = 2;
 struct SerialLine::Platform {
     bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
     long Fail(long done);
+    long FailRead(long received);
     long FailOnLineError();
     // Takes the driver's error flags (and with them its abort on error). status, when given,
     // receives the queues' state.
@@ -100,11 +101,21 @@ struct SerialLine::Platform {
     // The event of the one operation in flight.
     HANDLE ioEvent = nullptr;
     bool lineError = false;
+    // What the last read had received when the port failed under it.
+    long cut = 0;
 };
 
 long SerialLine::Platform::Fail(long done) {
     lineError = true;
     return done > 0 ? done : -1;
+}
+
+// A port that fails under a read fails the read: the bytes that came are a cut reply, kept for
+// the log alone.
+long SerialLine::Platform::FailRead(long received) {
+    lineError = true;
+    cut = received;
+    return -1;
 }
 
 // A line error fails the read as a whole: what arrived before it cannot be trusted.
@@ -162,7 +173,7 @@ long SerialLine::Platform::FinishRead(const Transfer& read) {
     if (LineErrorSeen())
         return FailOnLineError();
     if (read.failed)
-        return Fail(long(read.done));
+        return FailRead(long(read.done));
     return long(read.done);
 }
 
@@ -337,6 +348,7 @@ long SerialLine::WriteWithoutWaiting(const char* data, long size) {
 
 long SerialLine::Read(char* buffer, long size) {
     Platform& line = *m_platform;
+    line.cut = 0;
     if (!line.IsOpen() || line.lineError)
         return -1;
     if (size <= 0 || WaitAbortRequested())
@@ -370,8 +382,13 @@ long SerialLine::Read(char* buffer, long size) {
     return line.ReadUnder(buffer, size, rest, m_timeouts);
 }
 
+long SerialLine::CutBytes() const {
+    return m_platform->cut;
+}
+
 long SerialLine::ReadWaiting(char* buffer, long size, int quietMs) {
     Platform& line = *m_platform;
+    line.cut = 0;
     if (!line.IsOpen() || line.lineError)
         return -1;
     COMSTAT status{};

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -53,6 +54,8 @@ class CliReaderLossTest : public QObject {
 private slots:
     void silentAfterDiscovery_data();
     void silentAfterDiscovery();
+    void unplugMidReply_data();
+    void unplugMidReply();
     void findSecondsEndWhileAReadWaits();
     void findThroughAnUnplug();
     void restoreCutByAnUnplug();
@@ -104,6 +107,70 @@ void CliReaderLossTest::silentAfterDiscovery() {
     // The port is free for the next program.
     SerialLine line;
     QVERIFY(line.Open(cli.PortDir() + "/COM3"));
+}
+
+// A board pulled out in the middle of a reply: what came of the reply is logged as cut, the read
+// is a failed read, and the command ends as for a reader gone, never with a partial result.
+void CliReaderLossTest::unplugMidReply_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("frame"); // the frame whose reply is cut, from the program's start
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("message");
+    const QString gone = QStringLiteral("talven-cli: COM3: the reader is gone (Read from port "
+                                        "failed)\n");
+    QTest::newRow("the first reply after discovery") << "raw FF" << 2 << "" << gone;
+    // Discovery and Set Protocol's four frames come first.
+    QTest::newRow("an inventory of three tags") << "inventory" << 6 << "" << gone;
+    QTest::newRow("a block read") << "read TAG1 00" << 6 << "" << gone;
+    // The write of block 02 is frame 12, its read back frame 13 (restoreCutByAnUnplug).
+    const QString written = QStringLiteral("00 04030201 written\n01 08070605 written\n");
+    const QString restoreStopped =
+        QStringLiteral("talven-cli: restore stopped: COM3: the reader is gone (Read from port "
+                       "failed); written and verified 00-01; block 02 unknown; not written "
+                       "03-07\n");
+    QTest::newRow("a restore's write") << "restore TAG1 DUMP" << 12 << written << restoreStopped;
+    QTest::newRow("a restore's read back")
+        << "restore TAG1 DUMP" << 13 << written << restoreStopped;
+    // In the second tick's ISO 15693 inventory (a tick: set-up, register write, inventory):
+    // that tick lists nothing and no tag leaves. The third meets the failed port at its first
+    // write, which the end of the search tells.
+    QTest::newRow("a search")
+        << "find --changes --ticks 3 --protocols 15693" << 1 + 3 + 3 << ""
+        << "talven-cli: T tick 2: COM3: the reader is gone (Read from port failed)\n"
+           "talven-cli: COM3: the reader is gone (Write to port failed)\n";
+}
+
+void CliReaderLossTest::unplugMidReply() {
+    QFETCH(QString, command);
+    QFETCH(int, frame);
+    QFETCH(QString, out);
+    QFETCH(QString, message);
+    CliRunner cli;
+    SimulatedBoard& board = cli.AddBoard(3, DemoScenario());
+    const QString dumpFile = cli.File("tag.json");
+    if (command.contains("DUMP"))
+        QCOMPARE(cli.Run({"dump", kTag1, "--out", dumpFile}).status, 0);
+    board.ClearPayloads();
+    board.SetFaults(BoardFaults{.unplugAfterFrames = frame});
+    const QString log = cli.File("traffic.log");
+    const CliRunner::Result result =
+        cli.Run(QStringList{"--log", log} +
+                Words(command.replace("TAG1", kTag1).replace("DUMP", dumpFile)));
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, 3);
+    QString shown = WithoutTimes(result.out);
+    // A search's first tick lists the tags as they enter; nothing else comes before the loss.
+    if (command.startsWith("find"))
+        shown.remove(QRegularExpression(QStringLiteral("^T 1 enter 15693 E0[0-9A-F]{14}\n"),
+                                        QRegularExpression::MultilineOption));
+    QCOMPARE(shown, out);
+    QCOMPARE(WithoutTimes(result.err), message);
+    // The cut reply is in the log, right before its read's time-out, and taken for nothing else.
+    const QStringList texts = LogTexts(log);
+    const qsizetype cut = texts.indexOf(QRegularExpression(QStringLiteral("^<-- \\(cut\\) .+")));
+    QVERIFY2(cut >= 0 && cut + 1 < texts.size(), qPrintable(texts.join('\n')));
+    QCOMPARE(texts.at(cut + 1), QStringLiteral("*** Read TIMEOUT ***"));
+    QCOMPARE(board.Payloads().size(), frame);
 }
 
 // --seconds ends the search at its limit also while a read waits for a reader that has stopped

@@ -102,9 +102,10 @@ void FaultMatrixTest::faults_data() {
     BoardFaults midRead;
     // The first inventory request, after the four frames of the set-up: half its reply comes.
     midRead.unplugAfterFrames = 5;
+    // The half that came is logged as cut, never decoded as the reply.
     QTest::newRow("unplugged mid-read")
         << midRead << int(Trouble::None)
-        << QStringList{"<-- [", "*** Write to port failed ***", "*** Read TIMEOUT ***"};
+        << QStringList{"<-- (cut) [", "*** Write to port failed ***", "*** Read TIMEOUT ***"};
     QTest::newRow("unplugged while open, then replugged")
         << BoardFaults{} << int(Trouble::UnplugWhileOpen)
         << QStringList{"*** Write to port failed ***", "*** Read TIMEOUT ***",
