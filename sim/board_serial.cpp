@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +35,45 @@ bool SameFile(int fd, const QByteArray& path) {
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// The process that holds the claim file at path, when a live one does.
+std::optional<QString> LiveHolder(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<QString> holder;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        holder = Holder(fd);
+    } else {
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return holder;
+}
+
 } // namespace
+
+QString PortNameTakenBy(const QString& linkPath, const QString& stablePath) {
+    const QFileInfo link(linkPath);
+    if (!link.isSymLink()) {
+        return {};
+    }
+    // COMn leads to the stable name, the stable name to the board's device while it is plugged.
+    const QString target = QFileInfo(link.absoluteDir(), link.symLinkTarget()).absoluteFilePath();
+    const QFileInfo stable(target);
+    if (stable.absoluteFilePath() == QFileInfo(stablePath).absoluteFilePath()) {
+        return {};
+    }
+    struct stat device {};
+    if (::stat(QFile::encodeName(target).constData(), &device) != 0 || !S_ISCHR(device.st_mode)) {
+        return {};
+    }
+    const std::optional<QString> holder = LiveHolder(stable.absolutePath() + QStringLiteral("/.") +
+                                                     stable.fileName() + QStringLiteral(".lock"));
+    return QStringLiteral("%1 leads to %2, a board that is plugged in%3")
+        .arg(link.fileName(), stable.fileName(),
+             holder ? QStringLiteral(" (%1)").arg(*holder) : QString());
+}
 
 QString SerialProblem(const QString& serial) {
     if (serial.isEmpty()) {

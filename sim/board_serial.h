@@ -14,6 +14,12 @@ QString SerialProblem(const QString& serial);
 // one device; two live boards under one by-id name would have frames reach either. The claim is
 // a lock on a file beside the by-id links: the system drops it when the board's process ends,
 // however it ends, so a board started again after a kill takes the name over.
+// Why the port name at linkPath (COMn) cannot be taken by the board whose stable name is at
+// stablePath: the name leads to another board that is still plugged in (its stable name reaches a
+// device). Names the board and, when it holds a serial claim, its process. Empty when the name is
+// free, leads nowhere any more (a board that is gone), or leads to this board.
+QString PortNameTakenBy(const QString& linkPath, const QString& stablePath);
+
 class SerialClaim {
 public:
     SerialClaim() = default;

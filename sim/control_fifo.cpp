@@ -1,10 +1,14 @@
 #include "control_fifo.h"
 
+#include "board_control.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +26,40 @@ int OpenForReading(const QByteArray& path) {
     return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
+// The most a file of controls written where no FIFO was can hold.
+constexpr qint64 kLongestLeftover = 4096;
+
+// A plain file at the control path, holding nothing but controls: what "echo unplug > PATH" leaves
+// once the FIFO of a board that has ended is gone. Anything else there is somebody's file.
+bool IsLeftoverOfControls(const QByteArray& path, const struct stat& existing) {
+    if (!S_ISREG(existing.st_mode) || existing.st_size > kLongestLeftover)
+        return false;
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QByteArray control = line.trimmed();
+        if (!control.isEmpty() &&
+            !ParseBoardControl(control, std::numeric_limits<int>::max()).problem.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Writers that wait to open a FIFO nobody reads (from before the watch of a board that was
+// killed) are let through before it is removed: they write, and what they wrote is dropped.
+void ReleaseWaitingWriters(const QByteArray& path) {
+    const int fd = OpenForReading(path);
+    if (fd < 0)
+        return;
+    constexpr int kWritersMs = 50;
+    pollfd in{fd, POLLIN, 0};
+    char buffer[512];
+    while (::poll(&in, 1, kWritersMs) > 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 ControlFifo::~ControlFifo() {
@@ -36,10 +74,14 @@ bool ControlFifo::Open(const QString& path, QString* error) {
     const QByteArray encoded = QFile::encodeName(path);
     struct stat existing {};
     if (::lstat(encoded.constData(), &existing) == 0) {
-        if (!S_ISFIFO(existing.st_mode)) {
+        if (IsLeftoverOfControls(encoded, existing)) {
+            ::unlink(encoded.constData());
+        } else if (!S_ISFIFO(existing.st_mode)) {
             *error = path + QStringLiteral(" exists and is not a FIFO");
             return false;
         }
+    }
+    if (::lstat(encoded.constData(), &existing) == 0) {
         // Opening for writing without waiting succeeds only while some program reads it.
         const int probe = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (probe >= 0) {
@@ -47,6 +89,7 @@ bool ControlFifo::Open(const QString& path, QString* error) {
             *error = path + QStringLiteral(" is in use: another program reads its controls");
             return false;
         }
+        ReleaseWaitingWriters(encoded);
         ::unlink(encoded.constData());
     }
     if (::mkfifo(encoded.constData(), 0600) != 0) {

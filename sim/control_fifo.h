@@ -14,8 +14,10 @@ public:
     ControlFifo(const ControlFifo&) = delete;
     ControlFifo& operator=(const ControlFifo&) = delete;
 
-    // Creates the FIFO at path, replacing one that nobody reads any more. Refused when something
-    // else is there, or when a live program reads the FIFO.
+    // Creates the FIFO at path, replacing one that nobody reads any more (writers waiting on it are
+    // let through first) and a plain file of nothing but controls (what a writer leaves where a
+    // FIFO was removed). Refused when something else is there, or when a live program reads the
+    // FIFO.
     bool Open(const QString& path, QString* error);
     // For poll(); -1 while not open, and once the FIFO was removed by someone else. It may
     // change after ReadLines.

@@ -2,6 +2,7 @@
 // port directory, for running Talven Control without the hardware.
 
 #include "control_fifo.h"
+#include "control_fifo_watch.h"
 #include "reader_sim_options.h"
 #include "reader_sim_program.h"
 
@@ -59,7 +60,11 @@ int main(int argc, char* argv[]) {
     sigaddset(&handled, SIGINT);
     sigaddset(&handled, SIGTERM);
     sigaddset(&handled, SIGHUP);
+    sigaddset(&handled, SIGQUIT);
     pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+    // A reader of stdout that went away is no reason to end without cleaning up: the lines are
+    // lost, the board goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     const int signalFd = ::signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signalFd < 0) {
         return NotStarted(QStringLiteral("signalfd failed"));
@@ -69,7 +74,8 @@ int main(int argc, char* argv[]) {
     // drive it at once.
     ControlFifo control;
     QString error;
-    if (!options->controlPath.isEmpty() && !control.Open(options->controlPath, &error)) {
+    if (!options->controlPath.isEmpty() && (!control.Open(options->controlPath, &error) ||
+                                            !WatchControlFifo(options->controlPath, &error))) {
         return NotStarted(error);
     }
     ReaderSimProgram program(*options, std::move(scenario));

@@ -305,6 +305,11 @@ bool SimulatedBoard::Plug(const QString& portDir, int comNumber, QString* error)
     }
     const QString link = dir.filePath(QStringLiteral("COM%1").arg(comNumber));
     const QString stable = dir.filePath(QStringLiteral("by-id/") + impl_->stableName);
+    // Taking the name over would send the other board's frames here, and this board's stop would
+    // leave the other without its name.
+    if (const QString taken = sim::PortNameTakenBy(link, stable); !taken.isEmpty()) {
+        return Refuse(error, taken);
+    }
     if (!impl_->line.Open(link, stable, error)) {
         return false;
     }
