@@ -31,7 +31,63 @@ void Print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// The toolkit's options that take the next argument as their value, and those that stand alone;
+// each also with two dashes, and those with a value also as -option=value.
+const char* const kToolkitOptionsWithValue[] = {"platform",
+                                                "platformpluginpath",
+                                                "platformtheme",
+                                                "plugin",
+                                                "qwindowgeometry",
+                                                "qwindowicon",
+                                                "qwindowtitle",
+                                                "session",
+                                                "display",
+                                                "geometry",
+                                                "style",
+                                                "stylesheet",
+                                                "title",
+                                                "name",
+                                                "visual",
+                                                "ncols",
+                                                "cmap",
+                                                "qmljsdebugger",
+                                                "dialogs",
+                                                "fontengine",
+                                                "darkmode"};
+const char* const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+QString OptionName(const QString& argument) {
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    return name.left(name.indexOf(QLatin1Char('=')));
+}
+
 } // namespace
+
+QStringList ArgumentsWithoutToolkitOptions(const QStringList& arguments) {
+    QStringList left;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments.at(index);
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2) {
+            left << argument;
+            continue;
+        }
+        const QString name = OptionName(argument);
+        bool taken = false;
+        for (const char* flag : kToolkitFlags)
+            taken = taken || (name == QLatin1String(flag) && !argument.contains(QLatin1Char('=')));
+        for (const char* option : kToolkitOptionsWithValue) {
+            if (name != QLatin1String(option))
+                continue;
+            taken = true;
+            // -option value: the value goes with it.
+            if (!argument.contains(QLatin1Char('=')) && index + 1 < arguments.size())
+                ++index;
+        }
+        if (!taken)
+            left << argument;
+    }
+    return left;
+}
 
 std::optional<int> AnswerInformationRequest(const QStringList& arguments) {
     for (const QString& argument : arguments) {

@@ -13,7 +13,12 @@ QStringList ArgumentsAfterName(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = AnswerInformationRequest(ArgumentsAfterName(argc, argv)))
+    const QStringList arguments = ArgumentsAfterName(argc, argv);
+    if (const std::optional<int> status = AnswerInformationRequest(arguments))
+        return *status;
+    // Before the toolkit reaches for a display, which ends the program where there is none.
+    if (const std::optional<int> status =
+            RefuseLeftoverArguments(ArgumentsWithoutToolkitOptions(arguments)))
         return *status;
     ControlApp app(argc, argv);
     // The application object has taken Qt's options out of argc and argv.

@@ -82,14 +82,13 @@ void CommandLineTest::answersLeaveTheLogAlone_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out"); // the start of stdout
     QTest::addColumn<QString>("err"); // the end of stderr
-    // The platform in the environment. Help and version come before Qt starts, so they need
-    // none; a refusal comes after Qt has taken its options, -platform among them.
+    // The platform in the environment. Help, version and a refusal all come before Qt reaches
+    // for a display, so none of them needs one: the environment names no platform that exists.
     QTest::addColumn<QString>("platform");
     const QString version = QStringLiteral("talven %1\n").arg(QStringLiteral(TALVEN_VERSION));
     const QString usage = QStringLiteral("Usage: talven [OPTION]...\n");
     const QString none;
     const QString noPlatform = QStringLiteral("no-such-platform");
-    const QString offscreen = QStringLiteral("offscreen");
     const QString tryHelp = QStringLiteral("Try 'talven --help' for more information.\n");
     QTest::newRow("--help, a log there")
         << QStringList{"--help"} << true << 0 << usage << none << noPlatform;
@@ -105,13 +104,16 @@ void CommandLineTest::answersLeaveTheLogAlone_data() {
         << noPlatform;
     QTest::newRow("unknown option, a log there")
         << QStringList{"--port"} << true << 2 << none
-        << "talven: unknown option '--port'\n" + tryHelp << offscreen;
+        << "talven: unknown option '--port'\n" + tryHelp << noPlatform;
     QTest::newRow("unknown option, no log")
         << QStringList{"-x"} << false << 2 << none << "talven: unknown option '-x'\n" + tryHelp
-        << offscreen;
+        << noPlatform;
     QTest::newRow("an argument, a log there")
         << QStringList{"COM3"} << true << 2 << none
-        << "talven: unexpected argument 'COM3'\n" + tryHelp << offscreen;
+        << "talven: unexpected argument 'COM3'\n" + tryHelp << noPlatform;
+    QTest::newRow("a Qt option's value is no argument, an unknown option after it")
+        << QStringList{"-style=fusion", "-qwindowtitle", "T", "-reverse", "--bogus"} << false << 2
+        << none << "talven: unknown option '--bogus'\n" + tryHelp << noPlatform;
     QTest::newRow("Qt's options, then an unknown one")
         << QStringList{"-platform", "offscreen", "-style", "fusion", "--verbose"} << true << 2
         << none << "talven: unknown option '--verbose'\n" + tryHelp << noPlatform;
@@ -134,9 +136,8 @@ void CommandLineTest::answersLeaveTheLogAlone() {
     QCOMPARE(run.status, status);
     QVERIFY2(run.out.startsWith(out), qPrintable(run.out));
     QCOMPARE(run.out.isEmpty(), out.isEmpty());
-    // Qt may have warned about the environment before the refusal.
-    QVERIFY2(run.err.endsWith(err), qPrintable(run.err));
-    QCOMPARE(run.err.isEmpty(), err.isEmpty());
+    // Nothing of the toolkit has run: not even its warnings.
+    QCOMPARE(run.err, err);
 
     const QFileInfo after(program.LogPath());
     QCOMPARE(after.exists(), earlierLog);
