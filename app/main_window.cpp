@@ -119,6 +119,12 @@ void MainWindow::LogLine(const QString& text) {
     QString stamp;
     if (!WriteLogFileLine(text, QTime::currentTime(), &stamp))
         return;
+    // The log file is the record of the run: losing it is said once, and the file is tried
+    // again at every line.
+    if (const QString problem = LogFileProblem(); !problem.isEmpty() && !m_logFileProblemShown) {
+        m_logFileProblemShown = true;
+        ShowError(QStringLiteral("The log file cannot be written: %1").arg(problem));
+    }
     if (m_logBoxPaused == 1)
         return;
     UpdateData(true);

@@ -58,5 +58,7 @@ private:
     int m_enableTrf = 1;
     QIcon m_icon;
     int m_logBoxPaused = 0;
+    // The operator has been told this run that the log file cannot be written.
+    bool m_logFileProblemShown = false;
     QString m_aboutEntry;
 };

@@ -6,12 +6,15 @@
 #include "link/device_path_port.h"
 #include "link/serial_port.h"
 #include "messages.h"
+#include "output_failure.h"
 #include "port_argument.h"
 #include "reader_connection.h"
 #include "reader_loss.h"
 #include "reply_timeout.h"
 
-ExitStatus RunProgram(const QStringList& arguments) {
+namespace {
+
+ExitStatus RunCommandLine(const QStringList& arguments) {
     QString error;
     const std::optional<Invocation> invocation = ParseCommandLine(
         arguments,
@@ -89,4 +92,15 @@ ExitStatus RunProgram(const QStringList& arguments) {
     log.Close();
     g_mainWindow = nullptr;
     return status;
+}
+
+} // namespace
+
+ExitStatus RunProgram(const QStringList& arguments) {
+    const ExitStatus status = RunCommandLine(arguments);
+    FlushOutputAtEnd();
+    if (!OutputFailed())
+        return status;
+    PrintMessage(OutputFailureMessage());
+    return ExitStatus::Output;
 }

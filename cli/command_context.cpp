@@ -8,7 +8,7 @@
 ExitStatus CommandContext::ConnectReader() const {
     QString error;
     if (!log.Open(&error))
-        return UsageError(error);
+        return Failure(ExitStatus::Output, error);
     if (const ExitStatus found = FindReader(port); found != ExitStatus::Ok)
         return found;
     // Discovery goes on past ports that do not answer; once the reader is found, the first

@@ -5,6 +5,7 @@
 #include "log/log_file.h"
 #include "log/log_line_format.h"
 #include "messages.h"
+#include "output_failure.h"
 
 #include <QTime>
 
@@ -44,6 +45,8 @@ void CommandLineLog::LogLine(const QString& text) {
     QString stamp;
     if (!m_toFile || !WriteLogFileLine(text, now, &stamp))
         stamp = FormatTimeStamp(now);
+    if (m_toFile && !LogFileProblem().isEmpty())
+        NoteOutputFailure(QStringLiteral("the log file"), LogFileProblem());
     if (m_echo) {
         const QByteArray line = FormatFileLine(stamp, text);
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
@@ -60,7 +63,7 @@ void CommandLineLog::ShowError(const QString& text) {
     // program holding the port reads as "port in use".
     const SerialLine::OpenError reason = LastPortOpenError();
     if (portFailed && reason != SerialLine::OpenError::None) {
-        PrintMessage(text + QStringLiteral(": ") + DescribeOpenError(reason, LastPortOpenErrno()));
+        PrintMessage(text + QStringLiteral(": ") + DescribeLastPortOpenError());
         return;
     }
     PrintMessage(text);

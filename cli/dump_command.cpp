@@ -130,7 +130,7 @@ ExitStatus RunDump(const CommandContext& context) {
     // Opened before the tag is read, so a path that cannot be written costs no exchange.
     DumpOutput out;
     if (!out.Open(invocation, &error))
-        return UsageError(error);
+        return Failure(ExitStatus::Output, error);
 
     if (const ExitStatus started = StartWalk(context, uid, walk); started != ExitStatus::Ok)
         return started;
@@ -169,7 +169,7 @@ ExitStatus RunDump(const CommandContext& context) {
 
     if (out.Given()) {
         if (!out.Write(DumpToJson(dump, true), &error))
-            return Failure(ExitStatus::Usage, error);
+            return Failure(ExitStatus::Output, error);
         return ExitStatus::Ok;
     }
     if (context.out.Json())

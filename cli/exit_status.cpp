@@ -32,6 +32,9 @@ ExitStatus Worse(ExitStatus a, ExitStatus b) {
             return 2;
         case ExitStatus::NoReader:
             return 3;
+        // Results not delivered leave a script with nothing it can trust, whatever else failed.
+        case ExitStatus::Output:
+            return 4;
         }
         return 0;
     };

@@ -8,6 +8,7 @@ enum class ExitStatus {
     Failed = 1,   // the reader or a tag answered with an error, or no tag answered
     Usage = 2,    // bad usage, or a field refused by the request checks
     NoReader = 3, // no reader or port could be used
+    Output = 4,   // a result could not be written (stdout, --out, --log)
 };
 
 // The status the errors the core reported during a command stand for, when the command ended

@@ -5,6 +5,7 @@
 #include "link/exchange_run.h"
 #include "log/log_line_format.h"
 #include "messages.h"
+#include "output_failure.h"
 #include "reader_loss.h"
 #include "search_deadline.h"
 #include "search_output.h"
@@ -105,7 +106,8 @@ ExitStatus RunFind(const CommandContext& context) {
     Clock::time_point next = Clock::now();
     for (int tick = 1; !limits->ticks || tick <= *limits->ticks; ++tick) {
         SleepUnlessStopped(next);
-        if (StopRequested())
+        // A search whose results cannot be written has no reason to go on.
+        if (StopRequested() || OutputFailed())
             break;
         next = Clock::now() + period;
         const QString time = FormatTimeStamp(QTime::currentTime());

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "output_failure.h"
+
 #include <cstdio>
 
 void PrintMessage(const QString& text) {
@@ -9,9 +11,7 @@ void PrintMessage(const QString& text) {
 }
 
 void PrintText(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    WriteToStdout(text.toLocal8Bit());
 }
 
 QString QuotedReply(const QString& reply) {

@@ -72,8 +72,7 @@ ProbeOutcome Probe(const QString& name) {
     if (error == SerialLine::OpenError::InUse)
         return {QStringLiteral("held"), QString(), QString()};
     if (error != SerialLine::OpenError::None)
-        return {QStringLiteral("unusable"), QString(),
-                DescribeOpenError(error, LastPortOpenErrno())};
+        return {QStringLiteral("unusable"), QString(), DescribeLastPortOpenError()};
     if (found == 1)
         return {QStringLiteral("reader"), LastProbeReply(), QString()};
     if (LastProbeReply().isEmpty())
@@ -85,6 +84,19 @@ QJsonValue TextOrNull(const QString& text) {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
 
+// Why there is no port to list at all; empty when the place the names lead to is there.
+QString WhyNoPorts() {
+    if (PortDirectoryInUse()) {
+        const QString dir = qEnvironmentVariable("TALVEN_PORT_DIR");
+        return QFileInfo(dir).isDir()
+                   ? QStringLiteral("no COMn entry in TALVEN_PORT_DIR (%1)").arg(dir)
+                   : QStringLiteral("no port directory: TALVEN_PORT_DIR (%1) is not a directory")
+                         .arg(dir);
+    }
+    return QStringLiteral("no serial device: nothing at %1/ttyACM* or %1/ttyUSB*")
+        .arg(DirectoryOfDeviceNames());
+}
+
 } // namespace
 
 ExitStatus RunPorts(const CommandContext& context) {
@@ -92,9 +104,14 @@ ExitStatus RunPorts(const CommandContext& context) {
     if (probe) {
         QString error;
         if (!context.log.Open(&error))
-            return UsageError(error);
+            return Failure(ExitStatus::Output, error);
     }
-    for (const PortEntry& port : PortsToList()) {
+    const QList<PortEntry> ports = PortsToList();
+    // Nothing to list is no answer a script could take for "no ports here, all fine".
+    if (ports.isEmpty())
+        return Failure(ExitStatus::NoReader, WhyNoPorts());
+    bool anyRefused = false;
+    for (const PortEntry& port : ports) {
         const auto orDash = [](const QString& text) {
             return text.isEmpty() ? QStringLiteral("-") : text;
         };
@@ -105,6 +122,8 @@ ExitStatus RunPorts(const CommandContext& context) {
             .Add(QStringLiteral("byId"), TextOrNull(port.byId));
         if (probe) {
             const ProbeOutcome outcome = Probe(port.name);
+            anyRefused = anyRefused || outcome.result == QLatin1String("held") ||
+                         outcome.result == QLatin1String("unusable");
             text << outcome.result;
             if (!outcome.reply.isEmpty())
                 text << QuotedReply(outcome.reply);
@@ -118,5 +137,6 @@ ExitStatus RunPorts(const CommandContext& context) {
         }
         context.out.Result(text.join(QLatin1Char(' ')), json);
     }
-    return ExitStatus::Ok;
+    // A port listed that cannot be opened is one no program of this user can use.
+    return anyRefused ? ExitStatus::NoReader : ExitStatus::Ok;
 }

@@ -40,7 +40,7 @@ ExitStatus ProbeNamedPort(const QString& name) {
                                     "device")
                          .arg(shown));
     else if (error != SerialLine::OpenError::None)
-        PrintMessage(shown + QStringLiteral(": ") + DescribeOpenError(error, LastPortOpenErrno()));
+        PrintMessage(shown + QStringLiteral(": ") + DescribeLastPortOpenError());
     else if (!LastProbeReply().isEmpty())
         PrintMessage(NotAReader(shown, LastProbeReply()));
     else
@@ -59,9 +59,8 @@ ExitStatus FindReader(const std::optional<QString>& portName) {
         return ProbeNamedPort(*portName);
     if (FindReaderPort() == 1)
         return ExitStatus::Ok;
-    for (const QString& name : PortsInUseAtLastSearch())
-        PrintMessage(name + QStringLiteral(": ") +
-                     DescribeOpenError(SerialLine::OpenError::InUse, 0));
+    for (const RefusedPort& refused : PortsRefusedAtLastSearch())
+        PrintMessage(refused.port + QStringLiteral(": ") + refused.why);
     for (const ProbeAnswer& answer : OtherAnswersAtLastSearch())
         PrintMessage(NotAReader(answer.port, answer.reply));
     PrintMessage(PortDirectoryInUse()

@@ -26,7 +26,7 @@ QString ReaderLossMessage() {
     const SerialLine::OpenError reason = LastPortOpenError();
     if (detail.startsWith(QLatin1String(kFailedToOpenPort)) &&
         reason != SerialLine::OpenError::None)
-        detail += QStringLiteral(": ") + DescribeOpenError(reason, LastPortOpenErrno());
+        detail += QStringLiteral(": ") + DescribeLastPortOpenError();
     return port + QStringLiteral(": the reader is gone (%1)").arg(detail);
 }
 

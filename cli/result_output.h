@@ -6,7 +6,8 @@
 
 // Where results go: stdout, one line per result, as text or (with --json) as one JSON object per
 // line. Every line is flushed as it is written, so a pipe sees each result at once and an
-// interrupted run leaves whole lines behind.
+// interrupted run leaves whole lines behind. A line that cannot be written is noted
+// (output_failure.h): the program then ends with the output status.
 class ResultOutput {
 public:
     explicit ResultOutput(bool json) : m_json(json) {}

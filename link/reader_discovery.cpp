@@ -1,6 +1,7 @@
 #include "reader_discovery.h"
 
 #include "log/traffic_log.h"
+#include "port_open_error.h"
 #include "reader_commands.h"
 #include "reader_link.h"
 #include "serial_port.h"
@@ -11,7 +12,7 @@ const QString kPortFound = QStringLiteral("**** COM Port found! ****");
 const QString kPortNotFound = QStringLiteral("**** COM Port NOT found! Check COM Port! ****");
 const QString kErrorOpening = QStringLiteral("**** Error opening COM port! ****");
 
-QStringList g_portsInUse;
+QList<RefusedPort> g_portsRefused;
 QList<ProbeAnswer> g_otherAnswers;
 QString g_lastProbeReply;
 
@@ -28,7 +29,7 @@ int AskForReader() {
 } // namespace
 
 int FindReaderPort() {
-    g_portsInUse.clear();
+    g_portsRefused.clear();
     g_otherAnswers.clear();
     int found = 0;
     for (int number = 9; number >= 0; --number) {
@@ -36,8 +37,13 @@ int FindReaderPort() {
         Log(name);
         ForgetFoundPort(name);
         if (OpenProbePort(name) != 0) {
-            if (LastPortOpenError() == SerialLine::OpenError::InUse)
-                g_portsInUse.append(name);
+            // A port that is there but refused is worth a line: skipped in silence, a device the
+            // user may not open would read as no reader at all.
+            if (LastPortOpenError() != SerialLine::OpenError::NoDevice) {
+                const RefusedPort refused{name, DescribeLastPortOpenError()};
+                g_portsRefused.append(refused);
+                Log(QStringLiteral("%1 cannot be opened: %2").arg(name, refused.why));
+            }
             continue;
         }
         const int answer = AskForReader();
@@ -57,8 +63,8 @@ int FindReaderPort() {
     return found;
 }
 
-QStringList PortsInUseAtLastSearch() {
-    return g_portsInUse;
+QList<RefusedPort> PortsRefusedAtLastSearch() {
+    return g_portsRefused;
 }
 
 QList<ProbeAnswer> OtherAnswersAtLastSearch() {

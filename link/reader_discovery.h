@@ -7,10 +7,14 @@
 // answered), 0 when not. Leaves the port closed.
 int FindReaderPort();
 
-// The ports the last FindReaderPort could not open because another program held them, in the
-// order tried. The window does not look at them; a program that reports why it found nothing
-// does.
-QStringList PortsInUseAtLastSearch();
+// The ports the last FindReaderPort found there but could not open (another program holds one,
+// no permission, not a terminal, ...), in the order tried, each with why, as DescribeOpenError
+// words it. A port that is not there is not among them.
+struct RefusedPort {
+    QString port;
+    QString why;
+};
+QList<RefusedPort> PortsRefusedAtLastSearch();
 
 // The ports the last FindReaderPort found answering without the reader's marker, with what they
 // answered, in the order tried.

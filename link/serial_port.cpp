@@ -18,6 +18,7 @@ namespace {
 
 SerialLine::OpenError g_lastOpenError = SerialLine::OpenError::None;
 int g_lastOpenErrno = 0;
+QString g_lastOpenPath;
 std::function<void(const QString&)> g_foundDeviceLost;
 
 // Reported to the operator, and the end of the run where a failing port ends it.
@@ -34,8 +35,10 @@ bool OpenLine(const QString& name) {
         g_portHandle.Close();
         g_lastOpenError = SerialLine::OpenError::NoDevice;
         g_lastOpenErrno = 0;
+        g_lastOpenPath.clear();
         return false;
     }
+    g_lastOpenPath = target->path;
     const bool opened = g_portHandle.Open(target->path, target->requiredDevice);
     g_lastOpenError = g_portHandle.LastOpenError();
     g_lastOpenErrno = g_portHandle.OpenErrno();
@@ -86,6 +89,10 @@ SerialLine::OpenError LastPortOpenError() {
 
 int LastPortOpenErrno() {
     return g_lastOpenErrno;
+}
+
+QString LastPortOpenPath() {
+    return g_lastOpenPath;
 }
 
 void ClosePort() {

@@ -30,6 +30,8 @@ int OpenProbePort(const QString& name);
 SerialLine::OpenError LastPortOpenError();
 // The errno behind an OpenError::Other.
 int LastPortOpenErrno();
+// Where the name of the last open led (a device path); empty when it led nowhere.
+QString LastPortOpenPath();
 
 // Closes the port; the next command opens it again.
 void ClosePort();

@@ -15,7 +15,8 @@ inline constexpr char kCloseLogLine[] = "-99";
 extern QString g_logFilePath;
 // The log file's stream: created at the first line of the process.
 extern std::unique_ptr<std::ofstream> g_logFile;
-// 1 once the file has been opened (also when the open failed), 0 again after "-99" closed it.
+// 1 while the file is open; 0 before, after "-99" closed it, and after an open or a write failed
+// (the next line tries the file again).
 extern int g_logFileOpen;
 
 // Opens the log file at g_logFilePath when it is not open: emptying it for the first line of the
@@ -25,6 +26,11 @@ bool OpenLogFile();
 
 // Opens the log file at g_logFilePath when it is not open (emptying it at the run's first line, so
 // every run starts it afresh), then either closes it for "-99" and returns false, or writes the
-// line with the time stamp of the given time, flushes it, gives the stamp and returns true. A file
-// that could not be opened drops the line silently.
+// line with the time stamp of the given time, flushes it, gives the stamp and returns true. A line
+// the file could not take is lost from the file alone: LogFileProblem says why, and the next line
+// tries the file again, so a problem that goes away (space freed) loses only the lines before.
 bool WriteLogFileLine(const QString& text, const QTime& time, QString* stamp);
+
+// Why the last line could not be written to the file, after the file's full path
+// ("/work/Talven.log: Permission denied"); empty when it was written.
+QString LogFileProblem();

@@ -33,18 +33,25 @@ SimulatedBoard& CliRunner::AddBoard(int number, BoardScenario scenario, BoardFau
     return added;
 }
 
-void CliRunner::Prepare(QProcess& process) const {
+void CliRunner::Prepare(QProcess& process, const QStringList& arguments) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TALVEN_PORT_DIR"), m_portDir.path());
+    for (const auto& [name, value] : m_environment)
+        environment.insert(name, value);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_workDir.path());
-    process.setProgram(QStringLiteral(TALVEN_CLI));
+    if (m_wrapper.isEmpty()) {
+        process.setProgram(QStringLiteral(TALVEN_CLI));
+        process.setArguments(arguments);
+        return;
+    }
+    process.setProgram(m_wrapper.first());
+    process.setArguments(m_wrapper.mid(1) + QStringList{QStringLiteral(TALVEN_CLI)} + arguments);
 }
 
 CliRunner::Result CliRunner::Run(const QStringList& arguments, const QByteArray& input) const {
     QProcess process;
-    Prepare(process);
-    process.setArguments(arguments);
+    Prepare(process, arguments);
     process.start();
     Result result;
     if (!process.waitForStarted())
@@ -66,10 +73,8 @@ CliRunner::Result CliRunner::RunPiped(const QStringList& first, const QStringLis
                                       int* firstStatus) const {
     QProcess writer;
     QProcess reader;
-    Prepare(writer);
-    Prepare(reader);
-    writer.setArguments(first);
-    reader.setArguments(second);
+    Prepare(writer, first);
+    Prepare(reader, second);
     writer.setStandardOutputProcess(&reader);
     writer.start();
     reader.start();
@@ -91,8 +96,7 @@ CliRunner::Result CliRunner::RunPiped(const QStringList& first, const QStringLis
 
 std::unique_ptr<QProcess> CliRunner::Start(const QStringList& arguments) const {
     auto process = std::make_unique<QProcess>();
-    Prepare(*process);
-    process->setArguments(arguments);
+    Prepare(*process, arguments);
     process->start();
     return process;
 }

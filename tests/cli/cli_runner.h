@@ -33,6 +33,12 @@ public:
     // A path in the working directory.
     QString File(const QString& name) const { return m_workDir.filePath(name); }
 
+    // Runs the program through a wrapper from now on: the wrapper's words, then the program and
+    // its arguments (a shell that redirects stdout, a change of user). Empty: directly.
+    void SetWrapper(const QStringList& words) { m_wrapper = words; }
+    // Sets a variable of the program's environment, TALVEN_PORT_DIR among them.
+    void SetEnvironment(const QString& name, const QString& value) { m_environment[name] = value; }
+
     // Runs the program to its end, with input on its stdin.
     Result Run(const QStringList& arguments, const QByteArray& input = {}) const;
     // Runs it twice at once, the first run's stdout piped into the second's stdin, as a shell
@@ -42,8 +48,10 @@ public:
     std::unique_ptr<QProcess> Start(const QStringList& arguments) const;
 
 private:
-    void Prepare(QProcess& process) const;
+    void Prepare(QProcess& process, const QStringList& arguments) const;
 
+    QStringList m_wrapper;
+    std::map<QString, QString> m_environment;
     QTemporaryDir m_portDir;
     QTemporaryDir m_workDir;
     std::map<int, std::unique_ptr<SimulatedBoard>> m_boards;

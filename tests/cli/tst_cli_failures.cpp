@@ -1,9 +1,17 @@
-// The exit statuses of talven-cli for each kind of failure, with the message on stderr, and the
-// port held exclusively against another holder both ways.
+// The exit statuses of talven-cli for each kind of failure, with the message on stderr, the
+// port held exclusively against another holder both ways, results that cannot be written, and a
+// device the user may not open.
 #include "cli_runner.h"
 #include "link/serial_line.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +29,10 @@ private slots:
     void exitStatuses_data();
     void exitStatuses();
     void portHeldByAnother();
+    void undeliverableOutput_data();
+    void undeliverableOutput();
+    void deviceTheUserMayNotOpen_data();
+    void deviceTheUserMayNotOpen();
 };
 
 void CliFailuresTest::exitStatuses_data() {
@@ -61,9 +73,10 @@ void CliFailuresTest::exitStatuses_data() {
         {"give --ticks or --seconds, not both"});
     row("unknown protocol", Field::None, "find --protocols 15693,felica", 2,
         {"--protocols takes 15693, 14443a and 14443b, not 'felica'"});
-    row("log file not writable", Field::None, "--log /nonexistent/dir/x.log inventory", 2,
+    // An output that cannot be written is no usage error.
+    row("log file not writable", Field::None, "--log /nonexistent/dir/x.log inventory", 4,
         {"cannot write the log file /nonexistent/dir/x.log"});
-    row("dump file not writable", Field::None, "dump TAG1 --out /nonexistent/dir/t.json", 2,
+    row("dump file not writable", Field::None, "dump TAG1 --out /nonexistent/dir/t.json", 4,
         {"cannot write /nonexistent/dir/t.json"});
     row("dump file missing", Field::None, "restore TAG1 /nonexistent.json", 2,
         {"cannot read the dump file /nonexistent.json"});
@@ -96,10 +109,13 @@ void CliFailuresTest::exitStatuses_data() {
     row("reader silent", Field::Silent, "inventory", 3, {"no reader found on COM9 to COM0"});
     row("reader silent on its port", Field::Silent, "--port COM3 raw FF", 3,
         {"COM3: no reader answered"});
-    // The board vanished halfway through its reply to the first tick's register write: no tick
-    // lists IDs, and what became of the reader is said as the search ends.
+    // The board vanished halfway through its reply to the first tick's register write: the cut
+    // reply is a failed read, no tick lists IDs, and what became of the reader is said as the
+    // search ends (the second tick met the failed port at its first write).
     row("reader unplugged during a search", Field::Unplugged, "find --ticks 2", 3,
         {"COM3: the reader is gone (Write to port failed)"});
+    row("ports, none in the port directory", Field::None, "ports", 3,
+        {"no COMn entry in TALVEN_PORT_DIR ("});
 
     // The reader or a tag answered with an error, or no tag answered.
     row("no tag", Field::Empty, "inventory", 1,
@@ -195,6 +211,127 @@ void CliFailuresTest::portHeldByAnother() {
     waiting->kill();
     QVERIFY(waiting->waitForFinished(30000));
     QTRY_VERIFY(other.Open(cli.PortDir() + "/COM3"));
+}
+
+// Results that cannot be delivered end the command with the output status and say what could not
+// be written; with stdout closed, no file the program opens takes its place.
+void CliFailuresTest::undeliverableOutput_data() {
+    QTest::addColumn<QString>("redirect"); // of stdout, by the shell that starts the program
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+    const QString full = QStringLiteral("cannot write stdout: No space left on device");
+    const QString closed = QStringLiteral("cannot write stdout: Bad file descriptor");
+    QTest::newRow("inventory, disk full") << ">/dev/full"
+                                          << "inventory" << full;
+    QTest::newRow("read, stdout closed") << ">&-"
+                                         << "read TAG1 00" << closed;
+    QTest::newRow("sysinfo, stdout closed") << ">&-"
+                                            << "sysinfo TAG1" << closed;
+    QTest::newRow("find, disk full") << ">/dev/full"
+                                     << "find --ticks 2" << full;
+    QTest::newRow("ports, disk full") << ">/dev/full"
+                                      << "ports --probe" << full;
+    QTest::newRow("dump to stdout, disk full") << ">/dev/full"
+                                               << "dump TAG1 --out -" << full;
+    QTest::newRow("dump file, disk full") << ""
+                                          << "dump TAG1 --out /dev/full"
+                                          << "cannot write /dev/full: No space left on device";
+    QTest::newRow("log file, disk full")
+        << ""
+        << "--log /dev/full inventory"
+        << "cannot write the log file: /dev/full: No space left on device";
+    QTest::newRow("version, stdout closed") << ">&-"
+                                            << "--version" << closed;
+}
+
+void CliFailuresTest::undeliverableOutput() {
+    QFETCH(QString, redirect);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    CliRunner cli;
+    cli.AddBoard(3, DemoScenario());
+    cli.SetWrapper({"/bin/sh", "-c", "exec \"$@\" " + redirect, "sh"});
+    const QString log = cli.File("traffic.log");
+    const bool ownLog = !command.contains("--log");
+    const CliRunner::Result result =
+        cli.Run((ownLog ? QStringList{"--log", log} : QStringList()) +
+                Words(command.replace("TAG1", QStringLiteral("E007000012345678"))));
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, 4);
+    QCOMPARE(result.err, "talven-cli: " + message + "\n");
+    // The log file, opened while stdout was closed, holds log lines alone, every one whole.
+    if (ownLog && !command.startsWith("--version")) {
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        static const QRegularExpression logLine(
+            QStringLiteral(R"(^(\d\d:\d\d:\d\d\.\d\d\d\t[^\r\n]*\r\n)+$)"));
+        QVERIFY2(logLine.match(text).hasMatch(), qPrintable(text.right(200)));
+    }
+}
+
+// Run as an unprivileged user, a device it may not open is named with the reason everywhere,
+// never taken for no reader: discovery, a named port and the probe of the ports.
+void CliFailuresTest::deviceTheUserMayNotOpen_data() {
+    QTest::addColumn<bool>("groupMayUse"); // the device open to its group, the user not in it
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("out");
+    const QString owner =
+        QStringLiteral("COM3: permission denied: PTY belongs to root:GROUP with mode "
+                       "0600: user nobody may not read and write it");
+    QTest::newRow("discovery")
+        << false << "inventory"
+        << QStringList{owner, "no reader found on COM9 to COM0 of TALVEN_PORT_DIR (PORTS)"} << "";
+    QTest::newRow("named port") << false << "--port COM3 raw FF" << QStringList{owner} << "";
+    QTest::newRow("probe of the ports") << false << "ports --probe" << QStringList()
+                                        << "COM3 PTY BYID unusable (permission denied: PTY belongs "
+                                           "to root:GROUP with mode 0600: user "
+                                           "nobody may not read and write it)\n";
+    QTest::newRow("discovery, a group may use it")
+        << true << "inventory"
+        << QStringList{"COM3: permission denied: PTY belongs to group GROUP: sudo usermod -aG "
+                       "GROUP "
+                       "nobody, then log in again",
+                       "no reader found on COM9 to COM0 of TALVEN_PORT_DIR (PORTS)"}
+        << "";
+}
+
+void CliFailuresTest::deviceTheUserMayNotOpen() {
+    QFETCH(bool, groupMayUse);
+    QFETCH(QString, command);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, out);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the program as the unprivileged user nobody");
+    CliRunner cli;
+    cli.AddBoard(3, DemoScenario());
+    // The way to the device is open to everyone; the device itself is not.
+    for (const QString& dir : {cli.PortDir(), cli.WorkDir()})
+        QVERIFY(QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup |
+                                               QFile::ExeGroup));
+    const QString byId = QFileInfo(cli.PortDir() + "/COM3").symLinkTarget();
+    const QString pty = QFileInfo(cli.PortDir() + "/COM3").canonicalFilePath();
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t group = dialout ? dialout->gr_gid : 0;
+    const QString groupName = QString::fromLocal8Bit(dialout ? dialout->gr_name : "root");
+    QVERIFY(::chown(QFile::encodeName(pty).constData(), 0, group) == 0);
+    QVERIFY(::chmod(QFile::encodeName(pty).constData(), groupMayUse ? 0660 : 0600) == 0);
+    cli.SetWrapper({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+    const CliRunner::Result result = cli.Run(Words(command));
+    QVERIFY(result.finished);
+    QCOMPARE(result.status, 3);
+    QStringList expected;
+    for (const QString& message : messages)
+        expected << "talven-cli: " + QString(message)
+                                         .replace("PTY", pty)
+                                         .replace("GROUP", groupName)
+                                         .replace("PORTS", cli.PortDir());
+    QCOMPARE(result.err.split('\n', Qt::SkipEmptyParts), expected);
+    QCOMPARE(result.out,
+             QString(out).replace("PTY", pty).replace("BYID", byId).replace("GROUP", groupName));
 }
 
 QTEST_GUILESS_MAIN(CliFailuresTest)

@@ -61,7 +61,8 @@ private slots:
     void fileEmptiedAtFirstLineAndFlushedPerLine();
     void closeLineClosesAndWritesNothing();
     void replyBytesKeptInFile();
-    void unwritableDirectoryDropsFileLines();
+    void unwritableFileToldAndRetried();
+    void failedWriteRetriedAtTheNextLine();
 };
 
 void LogRulesTest::timeStamps_data() {
@@ -163,16 +164,40 @@ void LogRulesTest::replyBytesKeptInFile() {
              QByteArray("02:00:00.000\t<-- ") + reply.toLatin1() + "\r\n02:00:00.000\twide ?\r\n");
 }
 
-void LogRulesTest::unwritableDirectoryDropsFileLines() {
+void LogRulesTest::unwritableFileToldAndRetried() {
     LogState state;
     // A directory in the file's place: no user, root included, can open it for writing.
     QVERIFY(QDir(state.Dir()).mkdir(QStringLiteral("Talven.log")));
     QString stamp;
     QVERIFY(WriteLogFileLine(QStringLiteral("lost"), QTime(3, 0, 0), &stamp));
+    QCOMPARE(LogFileProblem(), state.FilePath() + QStringLiteral(": Is a directory"));
     QVERIFY(WriteLogFileLine(QStringLiteral("lost too"), QTime(3, 0, 1), &stamp));
-    QCOMPARE(g_logFileOpen, 1);
     QCOMPARE(stamp, QStringLiteral("03:00:01.000"));
+    QCOMPARE(g_logFileOpen, 0);
     QVERIFY(QFileInfo(state.FilePath()).isDir());
+
+    // Tried again at every line: once the way is clear, the file starts with the next line.
+    QVERIFY(QDir(state.Dir()).rmdir(QStringLiteral("Talven.log")));
+    QVERIFY(WriteLogFileLine(QStringLiteral("kept"), QTime(3, 0, 2), &stamp));
+    QCOMPARE(LogFileProblem(), QString());
+    QCOMPARE(g_logFileOpen, 1);
+    QCOMPARE(ReadFile(state.FilePath()), QByteArray("03:00:02.000\tkept\r\n"));
+}
+
+// A write that fails (a full disk) loses that line from the file and closes it; the next line
+// reopens the file and adds to what the run wrote.
+void LogRulesTest::failedWriteRetriedAtTheNextLine() {
+    LogState state;
+    QVERIFY(WriteLogFileLine(QStringLiteral("first"), QTime(4, 0, 0), nullptr));
+    g_logFile->close();
+    g_logFile->open("/dev/full", std::ios::out | std::ios::binary);
+    QVERIFY(WriteLogFileLine(QStringLiteral("lost"), QTime(4, 0, 1), nullptr));
+    QCOMPARE(LogFileProblem(), state.FilePath() + QStringLiteral(": No space left on device"));
+    QCOMPARE(g_logFileOpen, 0);
+    QVERIFY(WriteLogFileLine(QStringLiteral("after"), QTime(4, 0, 2), nullptr));
+    QCOMPARE(LogFileProblem(), QString());
+    QCOMPARE(ReadFile(state.FilePath()),
+             QByteArray("04:00:00.000\tfirst\r\n04:00:02.000\tafter\r\n"));
 }
 
 QTEST_APPLESS_MAIN(LogRulesTest)
