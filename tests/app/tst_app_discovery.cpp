@@ -61,6 +61,7 @@ private slots:
     void manualEntry();
     void manualEntryWhileReaderDisabled();
     void selectPortBindsAnew();
+    void refusedPortsLoggedWithTheirReason();
 };
 
 void DiscoveryTest::highestPortWinsAndLowerPortsAreNeverTried() {
@@ -279,6 +280,25 @@ void DiscoveryTest::selectPortBindsAnew() {
     QCOMPARE(modem.Payloads(), QStringList({"FF", "F000"}));
     QCOMPARE(first.Payloads().size(), 2);
     QCOMPARE(second.Payloads().size(), 2);
+}
+
+// Discovery still skips a port it cannot open, but one that is there says why after its name
+// line; one that is not there says nothing.
+void DiscoveryTest::refusedPortsLoggedWithTheirReason() {
+    ToolFixture tool(kSteadyTimeouts);
+    tool.AddBoard(3, {}, Unpaced());
+    tool.AddBoard(7, {}, Unpaced());
+    tool.LinkPort(8, QStringLiteral("/dev/null"));
+    tool.LinkPort(6, tool.PortDir() + QStringLiteral("/nothing-here"));
+    SerialLine holder;
+    QVERIFY(holder.Open(tool.PortDir() + QStringLiteral("/COM7")));
+    tool.CreateMainWindow();
+    QCOMPARE(g_portName, QStringLiteral("COM3"));
+    QCOMPARE(MaskReplies(tool.LogFileTexts()),
+             QStringList({"COM9", "COM8", "COM8 cannot be opened: not a serial device", "COM7",
+                          "COM7 cannot be opened: port in use (another program holds it)"}) +
+                 PortNames(6, 3) + QStringList({kProbeFrame, kAnyReply, kFound}));
+    QVERIFY(tool.boxes.isEmpty());
 }
 
 QTEST_MAIN(DiscoveryTest)

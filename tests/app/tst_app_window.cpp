@@ -15,6 +15,7 @@
 #include "ui/widget_text.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -90,6 +91,7 @@ private slots:
     void aboutBoxCommand_data();
     void aboutBoxCommand();
     void contextMenuOffersAbout();
+    void unwritableLogToldOnceAndRetried();
 };
 
 void WindowTest::endingTheRun_data() {
@@ -441,6 +443,32 @@ void WindowTest::contextMenuOffersAbout() {
     QCOMPARE(entries, QStringList({"---", "&About Tagscope..."}));
     QVERIFY(aboutWatch.Acted());
     QCOMPARE(seen.labels, QStringList{"Talven Version 1.0"});
+}
+
+// A log file that cannot be written is said once per run, with its path and the reason; the box
+// keeps every line, and the file is tried again at each line, so it starts once the way is clear.
+void WindowTest::unwritableLogToldOnceAndRetried() {
+    ToolFixture tool;
+    // A directory in the file's place: no user, root included, can write it.
+    QVERIFY(QDir(tool.WorkDir()).mkdir(QStringLiteral("Talven.log")));
+    const QString problem = QStringLiteral("The log file cannot be written: %1: Is a directory")
+                                .arg(QDir(tool.WorkDir()).filePath(QStringLiteral("Talven.log")));
+    MainWindow& window = tool.CreateMainWindow();
+    // Discovery's ten lines met it; no reader, so the usual box follows.
+    QCOMPARE(tool.BoxTexts(),
+             QStringList({problem, QStringLiteral("Port not found! Please select port manually.")}));
+    QCOMPARE(tool.boxes.first().caption, QStringLiteral("Talven"));
+    const QString box = window.GetDlgItem(IDC_LOG).GetWindowText();
+    for (const char* port : {"\tCOM9\r\n", "\tCOM0\r\n"})
+        QVERIFY2(box.contains(QLatin1String(port)), qPrintable(box));
+
+    QVERIFY(QDir(tool.WorkDir()).rmdir(QStringLiteral("Talven.log")));
+    ClickControl(window.Control(IDC_AGC_ON));
+    QCOMPARE(tool.BoxTexts().count(problem), 1);
+    const QStringList texts = tool.LogFileTexts();
+    QVERIFY2(!texts.isEmpty() && texts.first().startsWith(QStringLiteral("--> ")),
+             qPrintable(texts.join('\n')));
+    QVERIFY(!texts.contains(QStringLiteral("COM9")));
 }
 
 QTEST_MAIN(WindowTest)
