@@ -37,13 +37,16 @@ bool IsLeftoverOfControls(const QByteArray& path, const struct stat& existing) {
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    int controls = 0;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QByteArray control = line.trimmed();
-        if (!control.isEmpty() &&
-            !ParseBoardControl(control, std::numeric_limits<int>::max()).problem.isEmpty())
+        if (control.isEmpty())
+            continue;
+        if (!ParseBoardControl(control, std::numeric_limits<int>::max()).problem.isEmpty())
             return false;
+        ++controls;
     }
-    return true;
+    return controls > 0;
 }
 
 // Writers that wait to open a FIFO nobody reads (from before the watch of a board that was

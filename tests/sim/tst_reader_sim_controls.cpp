@@ -56,7 +56,9 @@ private slots:
     void refusedControls();
     void serialNamesTheSameDevice();
     void serialInUseRefused();
+    void comNumberOfALiveBoardRefused();
     void controlFifoRules();
+    void controlFifoAfterAKilledBoard();
 
 private:
     QString Path(const QString& name) const { return dir_->filePath(name); }
@@ -256,6 +258,31 @@ void TestReaderSimControls::serialInUseRefused() {
              QStringLiteral("by-id/talven-reader-sim-A1"));
 }
 
+// Two boards on one COM number: the second is refused and the first keeps its name; once the
+// first has ended, killed or stopped, the name is free again.
+void TestReaderSimControls::comNumberOfALiveBoardRefused() {
+    auto first = std::make_unique<ReaderSimProcess>(dir_->path());
+    QVERIFY(!Plugged(first->Start({"--serial", "A1", "--no-pacing"})).isEmpty());
+    {
+        ReaderSimProcess second(dir_->path());
+        QCOMPARE(second.Start({"--serial", "B2"}), QString());
+        QCOMPARE(second.ExitCode(), 1);
+        const QString error = second.ErrorLine();
+        QVERIFY2(error.contains(QStringLiteral("COM3 leads to talven-reader-sim-A1, a board that "
+                                               "is plugged in (process %1)")
+                                    .arg(first->Process().processId())),
+                 qPrintable(error));
+    }
+    PtyClient client(Path("COM3"));
+    QCOMPARE(Reply(client, "FF").bytes, kIdentification);
+
+    first->Process().kill();
+    QVERIFY(first->Process().waitForFinished(30000));
+    ReaderSimProcess third(dir_->path());
+    QCOMPARE(Plugged(third.Start({"--serial", "B2"})).value(0),
+             QStringLiteral("by-id/talven-reader-sim-B2"));
+}
+
 void TestReaderSimControls::controlFifoRules() {
     {
         ReaderSimProcess sim(dir_->path());
@@ -285,6 +312,28 @@ void TestReaderSimControls::controlFifoRules() {
     QCOMPARE(sim.ExitCode(), 1);
     QVERIFY(sim.ErrorLine().contains("exists and is not a FIFO"));
     QVERIFY(QFileInfo(Fifo()).isFile());
+}
+
+// A board killed outright leaves no FIFO for a writer to wait on for ever: the writer finds none,
+// leaves a plain file of its control and returns, and the next board takes that file away.
+void TestReaderSimControls::controlFifoAfterAKilledBoard() {
+    {
+        ReaderSimProcess sim(dir_->path());
+        QVERIFY(!Plugged(sim.Start({"--control", Fifo()})).isEmpty());
+        ::kill(pid_t(sim.Process().processId()), SIGKILL);
+        QVERIFY(sim.Process().waitForFinished(30000));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!LinkExists(Fifo()), 10000);
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"), {"-c", "echo unplug > \"$0\"", Fifo()});
+    QVERIFY(writer.waitForFinished(10000));
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY(QFileInfo(Fifo()).isFile());
+
+    ReaderSimProcess next(dir_->path());
+    QVERIFY(!Plugged(next.Start({"--control", Fifo()})).isEmpty());
+    QVERIFY(Control("silent"));
+    QVERIFY(next.Line().contains("COM3 silent"));
 }
 
 QTEST_GUILESS_MAIN(TestReaderSimControls)
