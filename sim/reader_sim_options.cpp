@@ -17,7 +17,8 @@ port directory (--port-dir, or $TALVEN_PORT_DIR). Talven Control finds it there 
 with the same TALVEN_PORT_DIR. The stable name is by-id/talven-reader-sim-<serial> with
 --serial, so a board started again with that serial is the same device for the tool, and
 by-id/talven-reader-sim-<pid>-<k> without. The board answers host frames as a real board
-does, paced at 115200 bit/s, until SIGINT or SIGTERM; then it removes its links. On SIGHUP
+does, paced at 115200 bit/s, until SIGINT, SIGTERM or SIGQUIT; then it removes its links
+and its control FIFO (a FIFO left by a board killed outright goes too). On SIGHUP
 it reads the scenario file again: tags and cards enter and leave the field as the file now
 says (ISO 15693 tags that stay keep what was written to them).
 
