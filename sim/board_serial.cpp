@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -58,21 +60,30 @@ QString PortNameTakenBy(const QString& linkPath, const QString& stablePath) {
     if (!link.isSymLink()) {
         return {};
     }
-    // COMn leads to the stable name, the stable name to the board's device while it is plugged.
-    const QString target = QFileInfo(link.absoluteDir(), link.symLinkTarget()).absoluteFilePath();
-    const QFileInfo stable(target);
-    if (stable.absoluteFilePath() == QFileInfo(stablePath).absoluteFilePath()) {
+    // COMn leads to a board's stable name; a name that is not a board's is no board's to claim.
+    const QFileInfo stable(QFileInfo(link.absoluteDir(), link.symLinkTarget()).absoluteFilePath());
+    static const QString kBoardPrefix = QStringLiteral("talven-reader-sim-");
+    if (!stable.fileName().startsWith(kBoardPrefix) ||
+        stable.absoluteFilePath() == QFileInfo(stablePath).absoluteFilePath()) {
         return {};
     }
-    struct stat device {};
-    if (::stat(QFile::encodeName(target).constData(), &device) != 0 || !S_ISCHR(device.st_mode)) {
-        return {};
+    // Whether that board still lives: its serial claim is held, or, without a serial, the process
+    // its name was made for still runs. Its pseudo-terminal may outlast a killed board for a
+    // moment, so the device alone does not tell.
+    QString holder = LiveHolder(stable.absolutePath() + QStringLiteral("/.") + stable.fileName() +
+                                QStringLiteral(".lock"))
+                         .value_or(QString());
+    if (holder.isEmpty()) {
+        static const QRegularExpression kUnnamed(QStringLiteral("^talven-reader-sim-(\\d+)-\\d+$"));
+        const QRegularExpressionMatch unnamed = kUnnamed.match(stable.fileName());
+        const pid_t pid = unnamed.hasMatch() ? pid_t(unnamed.captured(1).toLongLong()) : 0;
+        if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) {
+            return {};
+        }
+        holder = QStringLiteral("process %1").arg(pid);
     }
-    const std::optional<QString> holder = LiveHolder(stable.absolutePath() + QStringLiteral("/.") +
-                                                     stable.fileName() + QStringLiteral(".lock"));
-    return QStringLiteral("%1 leads to %2, a board that is plugged in%3")
-        .arg(link.fileName(), stable.fileName(),
-             holder ? QStringLiteral(" (%1)").arg(*holder) : QString());
+    return QStringLiteral("%1 leads to %2, a board that is plugged in (%3)")
+        .arg(link.fileName(), stable.fileName(), holder);
 }
 
 QString SerialProblem(const QString& serial) {

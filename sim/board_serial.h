@@ -15,9 +15,10 @@ QString SerialProblem(const QString& serial);
 // a lock on a file beside the by-id links: the system drops it when the board's process ends,
 // however it ends, so a board started again after a kill takes the name over.
 // Why the port name at linkPath (COMn) cannot be taken by the board whose stable name is at
-// stablePath: the name leads to another board that is still plugged in (its stable name reaches a
-// device). Names the board and, when it holds a serial claim, its process. Empty when the name is
-// free, leads nowhere any more (a board that is gone), or leads to this board.
+// stablePath: the name leads to another board that still lives (it holds its serial claim, or
+// the process its name was made for runs; a board removes its links when it is unplugged). Names
+// the board and its process. Empty when the name is free, leads to no board, to one that is gone
+// (killed), or to this board.
 QString PortNameTakenBy(const QString& linkPath, const QString& stablePath);
 
 class SerialClaim {

@@ -49,6 +49,23 @@ bool IsLeftoverOfControls(const QByteArray& path, const struct stat& existing) {
     return controls > 0;
 }
 
+// Whether some program reads the FIFO: opening it for writing without waiting succeeds only then.
+// A board that has just ended may still be seen for a moment (the watch of its FIFO lets the last
+// writers in as it removes it), so a reader is looked for again before it counts.
+bool IsRead(const QByteArray& path) {
+    constexpr int kLooks = 10;
+    constexpr useconds_t kBetweenLooksUs = 50'000;
+    for (int look = 0; look < kLooks; ++look) {
+        if (look > 0)
+            ::usleep(kBetweenLooksUs);
+        const int probe = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0)
+            return false;
+        ::close(probe);
+    }
+    return true;
+}
+
 // Writers that wait to open a FIFO nobody reads (from before the watch of a board that was
 // killed) are let through before it is removed: they write, and what they wrote is dropped.
 void ReleaseWaitingWriters(const QByteArray& path) {
@@ -85,10 +102,7 @@ bool ControlFifo::Open(const QString& path, QString* error) {
         }
     }
     if (::lstat(encoded.constData(), &existing) == 0) {
-        // Opening for writing without waiting succeeds only while some program reads it.
-        const int probe = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (probe >= 0) {
-            ::close(probe);
+        if (IsRead(encoded)) {
             *error = path + QStringLiteral(" is in use: another program reads its controls");
             return false;
         }

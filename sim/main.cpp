@@ -73,9 +73,11 @@ int main(int argc, char* argv[]) {
     // Created before the board says where it is, so a script that waits for that line can
     // drive it at once.
     ControlFifo control;
+    // Ended before the FIFO is removed, at every end the program reaches itself.
+    ControlFifoWatch watch;
     QString error;
     if (!options->controlPath.isEmpty() && (!control.Open(options->controlPath, &error) ||
-                                            !WatchControlFifo(options->controlPath, &error))) {
+                                            !watch.Start(options->controlPath, &error))) {
         return NotStarted(error);
     }
     ReaderSimProgram program(*options, std::move(scenario));

@@ -172,7 +172,8 @@ void CliPortsTest::portsListed() {
     SerialLine holder;
     QVERIFY(holder.Open(dir.filePath("COM5")));
     const CliRunner::Result probed = cli.Run({"ports", "--probe"});
-    QCOMPARE(probed.status, 0);
+    // Ports it lists that cannot be opened: no program of this user can use them.
+    QCOMPARE(probed.status, 3);
     QCOMPARE(probed.out, line("COM12", nullptr, "unusable (not a serial device)") +
                              line("COM7", nullptr, "unusable (no such port)") +
                              line("COM5", &held, "held") +

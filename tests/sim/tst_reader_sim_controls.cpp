@@ -331,7 +331,8 @@ void TestReaderSimControls::controlFifoAfterAKilledBoard() {
     QVERIFY(QFileInfo(Fifo()).isFile());
 
     ReaderSimProcess next(dir_->path());
-    QVERIFY(!Plugged(next.Start({"--control", Fifo()})).isEmpty());
+    const QString started = next.Start({"--control", Fifo()});
+    QVERIFY2(!Plugged(started).isEmpty(), qPrintable(started + next.ErrorLine(1000)));
     QVERIFY(Control("silent"));
     QVERIFY(next.Line().contains("COM3 silent"));
 }
