@@ -34,6 +34,8 @@ public:
     ExitStatus Read(BlockSpan span, QList<BlockData>& blocks, const Progress& progress = {});
 
     int BlockSize() const { return m_blockSize; }
+    // False once the tag has refused Read Multiple Blocks: each block then costs an exchange.
+    bool ReadsInChunks() const { return !m_multipleRefused; }
 
 private:
     bool ReadChunkWhole(BlockSpan chunk, QList<BlockData>& blocks, ExitStatus& status);

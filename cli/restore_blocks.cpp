@@ -4,6 +4,8 @@
 #include "messages.h"
 #include "restore_output.h"
 
+#include <QMap>
+
 #include <algorithm>
 
 using State = RestoreProgress::State;
@@ -12,6 +14,11 @@ RestoreStep BlockRestore::Run(const TagDump& dump, const QList<BlockAction>& pla
                               const QList<BlockData>& held) {
     m_shown.Stage(QStringLiteral("writing"),
                   int(std::count(plan.begin(), plan.end(), BlockAction::Write)));
+    // Settled by the comparison already, so a restore cut short says so too.
+    for (int block = 0; block < plan.size(); ++block) {
+        if (plan.at(block) == BlockAction::Unchanged)
+            m_progress.SetBlock(block, State::Unchanged);
+    }
     RestoreStep outcome;
     const int blockCount = int(dump.blocks.size());
     for (const BlockSpan& chunk : ChunksOf({0, blockCount}, BlocksPerChunk(dump.blockSize))) {
@@ -32,7 +39,6 @@ RestoreStep BlockRestore::RunChunk(BlockSpan chunk, const TagDump& dump,
         const QString& wanted = dump.blocks.at(block).data;
         switch (plan.at(block)) {
         case BlockAction::Unchanged:
-            m_progress.SetBlock(block, State::Unchanged);
             continue;
         case BlockAction::LockedDiffers:
             PrintMessage(QStringLiteral("block %1 is locked: not restored (it holds %2, the dump "
@@ -68,17 +74,29 @@ RestoreStep BlockRestore::RunChunk(BlockSpan chunk, const TagDump& dump,
     return outcome;
 }
 
-// Reads the written blocks back in one go, from the first of them to the last.
+// Reads the written blocks back: in one go from the first of them to the last, or, from a tag
+// that refuses Read Multiple Blocks, each on its own.
 RestoreStep BlockRestore::Verify(const QList<int>& written, const TagDump& dump) {
-    const BlockSpan span{written.constFirst(), written.constLast() - written.constFirst() + 1};
-    QList<BlockData> held;
-    if (const ExitStatus read =
-            m_reader.Read(span, held, [this](int) { m_shown.Exchanged(m_writes); });
-        read != ExitStatus::Ok)
-        return {read, true};
+    QList<BlockSpan> spans;
+    if (m_reader.ReadsInChunks()) {
+        spans.append({written.constFirst(), written.constLast() - written.constFirst() + 1});
+    } else {
+        for (const int block : written)
+            spans.append({block, 1});
+    }
+    QMap<int, QString> held;
+    for (const BlockSpan& span : spans) {
+        QList<BlockData> read;
+        if (const ExitStatus status =
+                m_reader.Read(span, read, [this](int) { m_shown.Exchanged(m_writes); });
+            status != ExitStatus::Ok)
+            return {status, true};
+        for (int i = 0; i < read.size(); ++i)
+            held.insert(span.first + i, read.at(i).data);
+    }
     RestoreStep outcome;
     for (const int block : written) {
-        const QString& now = held.at(block - span.first).data;
+        const QString now = held.value(block);
         const QString& wanted = dump.blocks.at(block).data;
         if (now != wanted) {
             PrintMessage(QStringLiteral("block %1 reads back %2, not %3")
