@@ -159,9 +159,10 @@ bool WriteChangedDump(const QString& from, const QString& to, int blockSize) {
 
 struct Line {
     QString what;
-    std::vector<double> seconds;
-    Traffic traffic;
     int fewestMemoryReads;
+    bool targeted; // --all has no target: a write per block is what it asks for
+    std::vector<double> seconds = {};
+    Traffic traffic = {};
 };
 
 // Prints a line, and tells whether it is within the target (when it has one).
@@ -171,8 +172,8 @@ bool Report(const TagKind& kind, const Line& line) {
     std::printf("  %-22s %7.2f s  floor %6.2f s  ratio %5.2f  %4d exchanges (fewest %d)\n",
                 qPrintable(line.what), median, floor, median / floor, line.traffic.reads,
                 line.traffic.reads - line.traffic.memoryReads + line.fewestMemoryReads);
-    return !kind.hasTarget || line.what.contains(QLatin1String("--all")) ||
-           median <= kTargetRatio * floor;
+    std::fflush(stdout);
+    return !kind.hasTarget || !line.targeted || median <= kTargetRatio * floor;
 }
 
 int CannotMeasure(const QString& why) {
@@ -204,6 +205,7 @@ std::optional<bool> MeasureKind(const TagKind& kind) {
     // A tag that refuses Read Multiple Blocks is asked once before it is read block by block.
     const int asked = kind.readMultiple == BoardScenario::ReadMultiple::Answers ? 0 : 1;
     std::printf("%s\n", kind.name);
+    std::fflush(stdout);
 
     bool met = true;
     const auto measure = [&](Line line, const std::vector<QStringList>& commands, int times) {
@@ -219,25 +221,25 @@ std::optional<bool> MeasureKind(const TagKind& kind) {
         met = Report(kind, line) && met;
         return true;
     };
-    if (!measure({QStringLiteral("dump"), {}, {}, memoryReads + asked},
+    if (!measure({QStringLiteral("dump"), memoryReads + asked, true},
                  {{"dump", kUidText, "--out", dump}}, runs))
         return std::nullopt;
     if (!WriteChangedDump(dump, changed, kind.blockSize))
         return std::nullopt;
-    if (!measure({QStringLiteral("restore, unchanged"), {}, {}, memoryReads + asked},
+    if (!measure({QStringLiteral("restore, unchanged"), memoryReads + asked, true},
                  {{"restore", kUidText, dump}}, runs))
         return std::nullopt;
     // Changed and back: both restores write the 16 blocks.
     const int verifyReads = kind.readMultiple == BoardScenario::ReadMultiple::Answers
                                 ? ReadsFor(changedSpan, perRead)
                                 : int(kChanged.size());
-    if (!measure({QStringLiteral("restore, 16 blocks"), {}, {}, memoryReads + asked + verifyReads},
+    if (!measure({QStringLiteral("restore, 16 blocks"), memoryReads + asked + verifyReads, true},
                  {{"restore", kUidText, changed}, {"restore", kUidText, dump}}, runs))
         return std::nullopt;
     const int allVerifyReads = kind.readMultiple == BoardScenario::ReadMultiple::Answers
                                    ? ReadsFor(kBlocks, perRead)
                                    : kBlocks - 2;
-    if (!measure({QStringLiteral("restore --all"), {}, {}, memoryReads + asked + allVerifyReads},
+    if (!measure({QStringLiteral("restore --all"), memoryReads + asked + allVerifyReads, false},
                  {{"restore", kUidText, dump, "--all"}}, 1))
         return std::nullopt;
     return met;

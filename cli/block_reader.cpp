@@ -64,10 +64,10 @@ bool BlockReader::ReadChunkWhole(BlockSpan chunk, QList<BlockData>& blocks, Exit
         return true;
     }
     m_multipleRefused = RefusesRequest(reply);
-    Log(QStringLiteral("Read Multiple Blocks of %1: %2, read block by block")
-            .arg(BlockRange(chunk), m_multipleRefused ? QStringLiteral("refused by the tag")
-                                                      : QStringLiteral("the answer holds "
-                                                                       "not the blocks asked")));
+    const QString why = m_multipleRefused ? QStringLiteral("refused by the tag")
+                                          : QStringLiteral("the answer does not hold the blocks");
+    Log(QStringLiteral("Read Multiple Blocks of %1: %2; read block by block")
+            .arg(BlockRange(chunk), why));
     return false;
 }
 
