@@ -5,5 +5,5 @@
 #include <cstdio>
 
 bool StderrIsTerminal() {
-    return ::_isatty(::_fileno(stderr)) != 0;
+    return _isatty(_fileno(stderr)) != 0;
 }
