@@ -97,10 +97,9 @@ std::vector<CommandSpec> MakeCommands() {
          "stderr shows the blocks read so far once that takes more than 4 exchanges.\n"
          "Text: the sysinfo line, then a line per block: number, data (most significant\n"
          "byte first), security status, locked or unlocked. --json: the dump as one JSON\n"
-         "line.\n"
-         "--out FILE: the dump as JSON, a block a line, into FILE (\"-\": stdout), ready\n"
-         "for restore; a regular file is replaced only by a whole dump. The port is free\n"
-         "before the dump is written, so \"dump UID --out - | restore UID -\" works. A\n"
+         "line. --out FILE: the dump as JSON, a block a line, into FILE (\"-\": stdout),\n"
+         "ready for restore; a regular file is replaced only by a whole dump. The port is\n"
+         "free before the dump is written, so \"dump UID --out - | restore UID -\" works. A\n"
          "tag whose system information gives no memory size is dumped only with\n"
          "--blocks and --block-size; a tag that gives it must match them.",
          1, 1,
@@ -110,7 +109,7 @@ std::vector<CommandSpec> MakeCommands() {
                         "say"},
                        {"block-size", "S", "its block size, 1 to 32 bytes, when it does not say"}}),
          &RunDump},
-        {"restore", "UID FILE", "write a dump back and verify it",
+        {"restore", "UID FILE", "write back what differs from a dump, and verify it",
          "Reads the dump in FILE (\"-\": stdin, read to its end before the port is opened),\n"
          "then reads the tag's memory as dump does and writes only the blocks that differ\n"
          "(Write Single Block; --all: every unlocked block), reading them back with Read\n"
@@ -120,14 +119,14 @@ std::vector<CommandSpec> MakeCommands() {
          "written: when it holds other data than the dump's it is reported and the exit\n"
          "status is 1, the other blocks are still written; a locked AFI or DSFID that\n"
          "differs likewise. A line per block: number, data, \"written\" or \"unchanged\"\n"
-         "(it holds the dump's data); then\n"
-         "\"afi\" and \"dsfid\" with their data, \"written\" or \"unchanged\". A restore that\n"
-         "cannot go on says which blocks it wrote and verified, which it wrote but did not\n"
-         "read back, which one was under way (its data unknown) and which it did not\n"
-         "write, e.g. \"restore stopped: COM3: the reader stopped answering; written and\n"
-         "verified 00-03; unchanged 06-0F; block 04 unknown; not written 05\" (exit status\n"
-         "3 when the reader was lost). On a terminal, stderr shows the blocks done so far\n"
-         "once that takes more than 4 exchanges.",
+         "(it holds the dump's data); then \"afi\" and \"dsfid\" with their data,\n"
+         "\"written\" or \"unchanged\". A restore that cannot go on says which blocks it\n"
+         "wrote and verified, which it wrote but did not read back, which one was under\n"
+         "way (its data unknown) and which it did not write, e.g. \"restore stopped:\n"
+         "COM3: the reader stopped answering; written and verified 00-03; unchanged\n"
+         "06-0F; block 04 unknown; not written 05\" (exit status 3 when the reader was\n"
+         "lost). On a terminal, stderr shows the blocks done so far once that takes more\n"
+         "than 4 exchanges.",
          2, 2,
          WithProtocol(
              {{"force", nullptr, "restore a dump of another tag"},
