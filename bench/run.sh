@@ -19,6 +19,10 @@
 #   cli find    talven-cli find --seconds 60 beside the window's search (bench_tick, about as
 #               many ticks, at the same time), each against its own board: ticks per second of
 #               both from their median tick periods (target: talven-cli within 1 %)
+#   cli memory  talven-cli dump, restore of an unchanged tag, of 16 scattered blocks and --all,
+#               of 256 blocks of 4 and 8 bytes and of a tag refusing Read Multiple Blocks,
+#               against their floor at the line rate (target: <= 1.5 x floor, 4- and 8-byte
+#               blocks, --all excepted)
 #   bash bench/run.sh [--hour]
 # Exits 1 when a target was missed, 2 when a benchmark could not measure.
 set -uo pipefail
@@ -30,7 +34,7 @@ hour=
 [ "${1:-}" = --hour ] && hour=1
 build_tree "$TALVEN_ROOT/build-bench" "-DCMAKE_BUILD_TYPE=Release" \
     bench_round_trip bench_start bench_discovery bench_tick bench_waiting bench_ways_out \
-    bench_cli_find \
+    bench_cli_find bench_cli_memory \
     talven-cli
 bench=$TALVEN_ROOT/build-bench/bench
 
@@ -74,6 +78,9 @@ run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_tick" 1000
 
 section "talven-cli find beside the window's search"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_cli_find" 60
+
+section "talven-cli dump and restore of a whole tag"
+run "$bench/bench_cli_memory"
 
 if ! command -v Xvfb >/dev/null; then
     section "Ways out of a silent read (offscreen, queued clicks)"

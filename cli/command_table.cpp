@@ -53,7 +53,10 @@ std::vector<CommandSpec> MakeCommands() {
          "Reads block BLOCK (two hexadecimal digits), or with N the blocks BLOCK on:\n"
          "N is the page's Number of Blocks, the ISO 15693 field that counts the blocks\n"
          "after the first (00 reads one block, 03 four). A line per block: its number and\n"
-         "its data, most significant byte first; with --option also its security status.",
+         "its data, most significant byte first; with --option also its security status.\n"
+         "More than 16 blocks are read in chunks that each reply holds whole (the first\n"
+         "16 blocks, then 512 bytes a chunk), block by block for a tag that refuses Read\n"
+         "Multiple Blocks or a chunk whose reply came short; listed as one.",
          2, 3, WithProtocol({{"option", nullptr, "Option flag: each block's security status too"}}),
          &RunRead},
         {"write", "UID BLOCK DATA",
@@ -88,12 +91,15 @@ std::vector<CommandSpec> MakeCommands() {
          WithProtocol({}), &RunTagAction},
         {"dump", "UID", "system information and every block with its security status",
          "Reads the tag's system information, the security status of all its blocks and\n"
-         "every block (Read Single Block), blocks of any size from 1 to 32 bytes. Text: the\n"
-         "sysinfo line, then a line per block: number, data (most significant byte\n"
-         "first), security status, locked or unlocked. --json: the dump as one JSON line.\n"
-         "--out FILE: the dump as JSON, a block a line, into FILE (\"-\": stdout), ready\n"
-         "for restore; a regular file is replaced only by a whole dump. The port is free\n"
-         "before the dump is written, so \"dump UID --out - | restore UID -\" works. A\n"
+         "every block, blocks of any size from 1 to 32 bytes: Read Multiple Blocks in\n"
+         "chunks of 512 bytes (128 blocks of 4 bytes), Read Single Block for a tag that\n"
+         "refuses it and for a chunk whose reply came short or malformed. On a terminal,\n"
+         "stderr shows the blocks read so far once that takes more than 4 exchanges.\n"
+         "Text: the sysinfo line, then a line per block: number, data (most significant\n"
+         "byte first), security status, locked or unlocked. --json: the dump as one JSON\n"
+         "line. --out FILE: the dump as JSON, a block a line, into FILE (\"-\": stdout),\n"
+         "ready for restore; a regular file is replaced only by a whole dump. The port is\n"
+         "free before the dump is written, so \"dump UID --out - | restore UID -\" works. A\n"
          "tag whose system information gives no memory size is dumped only with\n"
          "--blocks and --block-size; a tag that gives it must match them.",
          1, 1,
@@ -103,23 +109,29 @@ std::vector<CommandSpec> MakeCommands() {
                         "say"},
                        {"block-size", "S", "its block size, 1 to 32 bytes, when it does not say"}}),
          &RunDump},
-        {"restore", "UID FILE", "write a dump back and verify it",
+        {"restore", "UID FILE", "write back what differs from a dump, and verify it",
          "Reads the dump in FILE (\"-\": stdin, read to its end before the port is opened),\n"
-         "then writes its blocks to the tag with Write Single Block and reads each back,\n"
-         "and puts back the AFI and the DSFID where the tag's differ from the dump's\n"
-         "(verified by Get System Info; --blocks-only leaves them). A dump of another tag\n"
-         "is refused unless --force. A locked block is not written: when it holds other\n"
-         "data than the dump's it is reported and the exit status is 1, the other blocks\n"
-         "are still written; a locked AFI or DSFID that differs likewise. A line per\n"
-         "block: number, data, \"written\" or \"unchanged\" (locked, same data); then\n"
-         "\"afi\" and \"dsfid\" with their data, \"written\" or \"unchanged\". A restore that\n"
-         "cannot go on says which blocks it wrote and verified, which one was under way\n"
-         "(its data unknown) and which it did not write, e.g. \"restore stopped: COM3: the\n"
-         "reader stopped answering; written and verified 00-03; block 04 unknown; not\n"
-         "written 05-0F\" (exit status 3 when the reader was lost).",
+         "then reads the tag's memory as dump does and writes only the blocks that differ\n"
+         "(Write Single Block; --all: every unlocked block), reading them back with Read\n"
+         "Multiple Blocks chunk by chunk, and puts back the AFI and the DSFID where the\n"
+         "tag's differ from the dump's (verified by Get System Info; --blocks-only leaves\n"
+         "them). A dump of another tag is refused unless --force. A locked block is not\n"
+         "written: when it holds other data than the dump's it is reported and the exit\n"
+         "status is 1, the other blocks are still written; a locked AFI or DSFID that\n"
+         "differs likewise. A line per block: number, data, \"written\" or \"unchanged\"\n"
+         "(it holds the dump's data); then \"afi\" and \"dsfid\" with their data,\n"
+         "\"written\" or \"unchanged\". A restore that cannot go on says which blocks it\n"
+         "wrote and verified, which it wrote but did not read back, which one was under\n"
+         "way (its data unknown) and which it did not write, e.g. \"restore stopped:\n"
+         "COM3: the reader stopped answering; written and verified 00-03; unchanged\n"
+         "06-0F; block 04 unknown; not written 05\" (exit status 3 when the reader was\n"
+         "lost). On a terminal, stderr shows the blocks done so far once that takes more\n"
+         "than 4 exchanges.",
          2, 2,
-         WithProtocol({{"force", nullptr, "restore a dump of another tag"},
-                       {"blocks-only", nullptr, "leave the AFI and the DSFID as they are"}}),
+         WithProtocol(
+             {{"force", nullptr, "restore a dump of another tag"},
+              {"all", nullptr, "write every unlocked block, also one that holds the dump's data"},
+              {"blocks-only", nullptr, "leave the AFI and the DSFID as they are"}}),
          &RunRestore},
         {"ports",
          "",

@@ -1,5 +1,7 @@
 #include "dump_commands.h"
 
+#include "block_progress.h"
+#include "block_reader.h"
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
 #include "link/serial_port.h"
@@ -147,22 +149,22 @@ ExitStatus RunDump(const CommandContext& context) {
         return read;
 
     const TagQueries tag(context, walk.protocol, uid);
+    BlockReader reader(tag, walk.memory.blockSize);
+    BlockProgress progress(invocation, QStringLiteral("dump"));
+    progress.Stage(QStringLiteral("reading"), walk.memory.blockCount);
+    QList<BlockData> blocks;
+    if (const ExitStatus read = reader.Read({0, walk.memory.blockCount}, blocks,
+                                            [&progress](int done) { progress.Exchanged(done); });
+        read != ExitStatus::Ok)
+        return read;
+    progress.Finish();
     TagDump dump;
     dump.uid = walk.info.uid;
     dump.dsfid = walk.info.dsfid;
     dump.afi = walk.info.afi;
     dump.blockSize = walk.memory.blockSize;
-    for (int block = 0; block < walk.memory.blockCount; ++block) {
-        QString data;
-        if (const ExitStatus read = tag.ReadBlock(block, data); read != ExitStatus::Ok)
-            return read;
-        if (data.size() != 2 * walk.memory.blockSize)
-            return Failure(ExitStatus::Failed, QStringLiteral("block %1 holds %2 bytes, not %3")
-                                                   .arg(UpperHexByte(block))
-                                                   .arg(data.size() / 2)
-                                                   .arg(walk.memory.blockSize));
-        dump.blocks.append({data, walk.security.at(block)});
-    }
+    for (int block = 0; block < blocks.size(); ++block)
+        dump.blocks.append({blocks.at(block).data, walk.security.at(block)});
     // The port is free before the dump is out: a restore reading it from a pipe opens the port
     // only once the dump has ended.
     ClosePort();

@@ -158,13 +158,19 @@ void PrintNoTagHint() {
 
 ExitStatus RunIso15693Command(const CommandContext& context, const Iso15693Choices& choices,
                               const Iso15693ProtocolChoices& protocol, QString& reply) {
+    if (const ExitStatus prepared = PrepareIso15693Command(context, choices, protocol);
+        prepared != ExitStatus::Ok)
+        return prepared;
+    return SendIso15693(context, choices, reply);
+}
+
+ExitStatus PrepareIso15693Command(const CommandContext& context, const Iso15693Choices& choices,
+                                  const Iso15693ProtocolChoices& protocol) {
     if (const ExitStatus checked = CheckUidLength(choices.uid); checked != ExitStatus::Ok)
         return checked;
     if (const ExitStatus checked = CheckRequest(choices); checked != ExitStatus::Ok)
         return checked;
     if (const ExitStatus connected = context.ConnectReader(); connected != ExitStatus::Ok)
         return connected;
-    if (const ExitStatus setUp = SetUpIso15693(context, protocol); setUp != ExitStatus::Ok)
-        return setUp;
-    return SendIso15693(context, choices, reply);
+    return SetUpIso15693(context, protocol);
 }

@@ -53,3 +53,6 @@ void PrintNoTagHint();
 // ExitStatus::Ok with the reply.
 ExitStatus RunIso15693Command(const CommandContext& context, const Iso15693Choices& choices,
                               const Iso15693ProtocolChoices& protocol, QString& reply);
+// The same way up to the request: checked, the reader found and set up, nothing sent yet.
+ExitStatus PrepareIso15693Command(const CommandContext& context, const Iso15693Choices& choices,
+                                  const Iso15693ProtocolChoices& protocol);

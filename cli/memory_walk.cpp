@@ -1,5 +1,6 @@
 #include "memory_walk.h"
 
+#include "iso15693/block_chunks.h"
 #include "iso15693/iso15693_request.h"
 #include "iso15693_session.h"
 #include "tag_queries.h"
@@ -32,7 +33,16 @@ ExitStatus StartWalk(const CommandContext& context, const QString& uid, MemoryWa
 
 ExitStatus ReadBlockSecurity(const CommandContext& context, const QString& uid, MemoryWalk& walk) {
     const TagQueries tag(context, walk.protocol, uid);
-    return tag.BlockSecurity(walk.memory.blockCount, walk.security);
+    walk.security.clear();
+    // A status byte per block: every tag's whole memory in one request.
+    for (const BlockSpan& chunk : ChunksOf({0, walk.memory.blockCount}, BlocksPerChunk(1))) {
+        QList<int> statuses;
+        if (const ExitStatus read = tag.BlockSecurity(chunk.first, chunk.count, statuses);
+            read != ExitStatus::Ok)
+            return read;
+        walk.security += statuses;
+    }
+    return ExitStatus::Ok;
 }
 
 QString ShapeText(const TagMemory& memory) {

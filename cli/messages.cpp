@@ -4,7 +4,32 @@
 
 #include <cstdio>
 
+namespace {
+
+bool g_progressShown = false;
+
+// Back to the start of the line, and the line emptied (ECMA-48 Erase in Line).
+constexpr char kClearLine[] = "\r\x1b[K";
+
+} // namespace
+
+void ShowProgress(const QString& text) {
+    const QByteArray line = kClearLine + QStringLiteral("talven-cli: %1").arg(text).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    g_progressShown = true;
+}
+
+void EndProgress() {
+    if (!g_progressShown)
+        return;
+    std::fputs(kClearLine, stderr);
+    std::fflush(stderr);
+    g_progressShown = false;
+}
+
 void PrintMessage(const QString& text) {
+    EndProgress();
     const QByteArray line = QStringLiteral("talven-cli: %1\n").arg(text).toLocal8Bit();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);

@@ -55,8 +55,11 @@ QString RestoreProgress::Summary() const {
         const char* after;
     };
     static constexpr Group kGroups[] = {
-        {State::Written, "written and verified ", ""}, {State::Unchanged, "unchanged ", ""},
-        {State::NotRestored, "not restored ", ""},     {State::Unknown, "", " unknown"},
+        {State::Written, "written and verified ", ""},
+        {State::NotVerified, "written, not read back ", ""},
+        {State::Unchanged, "unchanged ", ""},
+        {State::NotRestored, "not restored ", ""},
+        {State::Unknown, "", " unknown"},
         {State::NotWritten, "not written ", ""},
     };
     QStringList parts;

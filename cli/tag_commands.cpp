@@ -1,5 +1,6 @@
 #include "tag_commands.h"
 
+#include "block_reader.h"
 #include "iso15693/block_read_decoder.h"
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
@@ -9,6 +10,7 @@
 #include "iso15693_session.h"
 #include "messages.h"
 #include "system_info_output.h"
+#include "tag_queries.h"
 
 #include <QJsonValue>
 
@@ -116,9 +118,56 @@ ExitStatus RunInventory(const CommandContext& context) {
     return ExitStatus::Ok;
 }
 
+namespace {
+
+// A read of more blocks than one reply brings back whole at every block size: in chunks, listed
+// as one.
+ExitStatus RunChunkedRead(const CommandContext& context, const Iso15693Choices& choices,
+                          const Iso15693ProtocolChoices& protocol, BlockSpan span) {
+    if (span.End() > kMostBlocksPerRequest)
+        return UsageError(QStringLiteral("blocks %1 to %2: block numbers end at FF")
+                              .arg(UpperHexByte(span.first), UpperHexByte(span.End() - 1)));
+    if (const ExitStatus prepared = PrepareIso15693Command(context, choices, protocol);
+        prepared != ExitStatus::Ok)
+        return prepared;
+    const TagQueries tag(context, protocol, choices.uid);
+    BlockReader reader(tag, 0, choices.option);
+    QList<BlockData> blocks;
+    if (const ExitStatus read = reader.Read(span, blocks); read != ExitStatus::Ok)
+        return read;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const BlockData& block = blocks.at(i);
+        const QString status = block.security < 0 ? QString() : UpperHexByte(block.security);
+        PrintBlock(context, UpperHexByte(span.first + i), block.data + status, choices.option);
+    }
+    return ExitStatus::Ok;
+}
+
+} // namespace
+
 ExitStatus RunRead(const CommandContext& context) {
     const QStringList& arguments = context.invocation.arguments;
     const bool multiple = arguments.size() > 2;
+    if (multiple) {
+        const std::optional<int> first = ParseHexNumber(arguments.at(1));
+        const std::optional<int> more = ParseHexNumber(arguments.at(2));
+        const int option = context.invocation.Has("option") ? 1 : 0;
+        // Checked fields only: anything else goes the page's way to its messages.
+        if (first && more && arguments.at(1).size() == 2 && arguments.at(2).size() == 2 &&
+            *more + 1 > BlocksPerChunk(kLargestBlockBytes + option)) {
+            QString error;
+            const std::optional<Iso15693ProtocolChoices> protocol =
+                ProtocolChoicesOf(context.invocation, &error);
+            if (!protocol)
+                return UsageError(error);
+            Iso15693Choices choices =
+                AddressedChoices(kReadMultipleBlocks, arguments.at(0), *protocol);
+            choices.firstBlock = arguments.at(1);
+            choices.blockCount = arguments.at(2);
+            choices.option = option;
+            return RunChunkedRead(context, choices, *protocol, {*first, *more + 1});
+        }
+    }
     Iso15693Choices choices;
     QString reply;
     const ExitStatus status = ExchangeAddressed(

@@ -7,13 +7,17 @@
 #include "iso15693_session.h"
 #include "messages.h"
 
-ExitStatus TagQueries::Send(Iso15693Choices choices, const QString& what) const {
+ExitStatus TagQueries::Exchange(Iso15693Choices choices) const {
     choices.addressed = 1;
     choices.uid = m_uid;
     choices.highDataRate = m_protocol.highDataRate;
     choices.doubleSubCarrier = m_protocol.doubleSubCarrier;
     m_reply.clear();
-    if (const ExitStatus sent = SendIso15693(m_context, choices, m_reply); sent != ExitStatus::Ok)
+    return SendIso15693(m_context, choices, m_reply);
+}
+
+ExitStatus TagQueries::Send(Iso15693Choices choices, const QString& what) const {
+    if (const ExitStatus sent = Exchange(choices); sent != ExitStatus::Ok)
         return sent;
     return CheckTagAnswer(m_reply, what);
 }
@@ -37,10 +41,10 @@ ExitStatus TagQueries::SystemInfo(SystemInfoResult& info) const {
     return ExitStatus::Ok;
 }
 
-ExitStatus TagQueries::BlockSecurity(int count, QList<int>& statuses) const {
+ExitStatus TagQueries::BlockSecurity(int first, int count, QList<int>& statuses) const {
     Iso15693Choices choices;
     choices.command = kGetMultipleBlockSecurityStatus;
-    choices.firstBlock = UpperHexByte(0);
+    choices.firstBlock = UpperHexByte(first);
     choices.blockCount = UpperHexByte(count - 1);
     if (const ExitStatus sent = Send(choices, QStringLiteral("security status"));
         sent != ExitStatus::Ok)
@@ -55,10 +59,11 @@ ExitStatus TagQueries::BlockSecurity(int count, QList<int>& statuses) const {
     return ExitStatus::Ok;
 }
 
-ExitStatus TagQueries::ReadBlock(int block, QString& data) const {
+ExitStatus TagQueries::ReadBlock(int block, QString& data, int option, int* security) const {
     Iso15693Choices choices;
     choices.command = kReadSingleBlock;
     choices.firstBlock = UpperHexByte(block);
+    choices.option = option;
     if (const ExitStatus sent =
             Send(choices, QStringLiteral("reading block ") + choices.firstBlock);
         sent != ExitStatus::Ok)
@@ -68,8 +73,29 @@ ExitStatus TagQueries::ReadBlock(int block, QString& data) const {
         PrintMessage(QStringLiteral("the tag's answer holds no block %1").arg(choices.firstBlock));
         return ExitStatus::Failed;
     }
-    data = shown->toUpper();
+    // With the Option flag the status byte travelled first, so it comes out last.
+    const ShownBlock split = SplitShownBlock(shown->toUpper(), option);
+    if (option != 0) {
+        const std::optional<int> status = ParseHexNumber(split.securityStatus);
+        if (!status || split.data.isEmpty()) {
+            PrintMessage(
+                QStringLiteral("the tag's answer holds no block %1").arg(choices.firstBlock));
+            return ExitStatus::Failed;
+        }
+        if (security)
+            *security = *status;
+    }
+    data = split.data;
     return ExitStatus::Ok;
+}
+
+ExitStatus TagQueries::AskBlocks(int first, int count, int option) const {
+    Iso15693Choices choices;
+    choices.command = kReadMultipleBlocks;
+    choices.firstBlock = UpperHexByte(first);
+    choices.blockCount = UpperHexByte(count - 1);
+    choices.option = option;
+    return Exchange(choices);
 }
 
 ExitStatus TagQueries::WriteBlock(int block, const QString& data) const {

@@ -17,10 +17,13 @@ public:
         : m_context(context), m_protocol(protocol), m_uid(uid.toUpper()) {}
 
     ExitStatus SystemInfo(SystemInfoResult& info) const;
-    // The security status bytes of count blocks from block 0.
-    ExitStatus BlockSecurity(int count, QList<int>& statuses) const;
-    // The block's data, most significant byte first.
-    ExitStatus ReadBlock(int block, QString& data) const;
+    // The security status bytes of count blocks from block first, in one request.
+    ExitStatus BlockSecurity(int first, int count, QList<int>& statuses) const;
+    // The block's data, most significant byte first; with option also its security status.
+    ExitStatus ReadBlock(int block, QString& data, int option = 0, int* security = nullptr) const;
+    // Read Multiple Blocks of count blocks from block first, the answer left to the caller (in
+    // LastReply()): ExitStatus::Ok whenever the reader answered, whatever the tag did.
+    ExitStatus AskBlocks(int first, int count, int option) const;
     ExitStatus WriteBlock(int block, const QString& data) const;
     // Write AFI, Write DSFID with a byte as two hexadecimal digits.
     ExitStatus WriteAfi(const QString& afi) const;
@@ -32,6 +35,7 @@ public:
 
 private:
     ExitStatus Send(Iso15693Choices choices, const QString& what) const;
+    ExitStatus Exchange(Iso15693Choices choices) const;
 
     const CommandContext& m_context;
     Iso15693ProtocolChoices m_protocol;

@@ -17,4 +17,7 @@ struct BoardFaults {
     // This many frames from the plug or the SetFaults that set it are answered as if there were
     // no faults: a board that answers discovery and then misbehaves.
     int sparedFrames = 0;
+    // After the spared frames, only this many frames meet the faults; the later ones are
+    // answered as if there were none. 0: every later frame meets them.
+    int faultedFrames = 0;
 };

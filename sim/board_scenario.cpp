@@ -179,11 +179,33 @@ bool ReadInfoFlags(Reader& in, const QJsonObject& object, const QString& where,
     return true;
 }
 
+bool ReadReadMultiple(Reader& in, const QJsonObject& object, const QString& where,
+                      BoardScenario::Iso15693Tag* tag) {
+    using ReadMultiple = BoardScenario::ReadMultiple;
+    const QJsonValue value = object.value(QLatin1String("readMultipleBlocks"));
+    if (value.isUndefined()) {
+        return true;
+    }
+    const QString text = value.toString();
+    if (text == QLatin1String("answers")) {
+        tag->readMultiple = ReadMultiple::Answers;
+    } else if (text == QLatin1String("refuses")) {
+        tag->readMultiple = ReadMultiple::Refuses;
+    } else if (text == QLatin1String("ignores")) {
+        tag->readMultiple = ReadMultiple::Ignores;
+    } else {
+        return in.Fail(where, QStringLiteral("\"readMultipleBlocks\" must be \"answers\", "
+                                             "\"refuses\" or \"ignores\""));
+    }
+    return true;
+}
+
 bool ReadIso15693(Reader& in, const QJsonObject& object, const QString& where,
                   BoardScenario::Iso15693Tag* tag) {
     if (!in.OnlyKeys(object, where,
                      {"uid", "dsfid", "afi", "blockSize", "blockCount", "blocks", "lockedBlocks",
-                      "signal", "afiLocked", "dsfidLocked", "icReference", "infoFlags"})) {
+                      "signal", "afiLocked", "dsfidLocked", "icReference", "infoFlags",
+                      "readMultipleBlocks"})) {
         return false;
     }
     QByteArray uid;
@@ -199,7 +221,7 @@ bool ReadIso15693(Reader& in, const QJsonObject& object, const QString& where,
            in.Byte(object, where, "afi", &tag->afi) &&
            in.Byte(object, where, "signal", &tag->signal) &&
            in.Byte(object, where, "icReference", &tag->icReference) &&
-           ReadInfoFlags(in, object, where, tag) &&
+           ReadInfoFlags(in, object, where, tag) && ReadReadMultiple(in, object, where, tag) &&
            in.Bool(object, where, "afiLocked", &tag->afiLocked) &&
            in.Bool(object, where, "dsfidLocked", &tag->dsfidLocked) &&
            ReadBlocks(in, object, where, tag);

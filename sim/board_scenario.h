@@ -14,6 +14,10 @@ class BoardScenario {
 public:
     static constexpr quint8 kAllSystemInfo = 0x0F;
 
+    // How a tag meets Read Multiple Blocks, an optional command of ISO 15693-3: some tags answer
+    // it, some answer with error 01 (not supported), some do not answer at all.
+    enum class ReadMultiple { Answers, Refuses, Ignores };
+
     struct Iso15693Tag {
         quint64 uid = 0;
         quint8 dsfid = 0x00;
@@ -29,6 +33,7 @@ public:
         // Which fields its Get System Information answer carries (ISO 15693 information
         // flags): 01 DSFID, 02 AFI, 04 memory size, 08 IC reference.
         quint8 infoFlags = kAllSystemInfo;
+        ReadMultiple readMultiple = ReadMultiple::Answers;
 
         QByteArray Block(int block) const { return memory.mid(block * blockSize, blockSize); }
     };

@@ -327,6 +327,12 @@ std::optional<QByteArray> Iso15693Field::Respond(size_t index, quint8 command,
         return params.size() == 1 ? ReadBlocks(tag, At(params, 0), 1, option)
                                   : Error(kErrorNotRecognised);
     case kReadMultipleBlocks:
+        if (tag.readMultiple == BoardScenario::ReadMultiple::Ignores) {
+            return std::nullopt;
+        }
+        if (tag.readMultiple == BoardScenario::ReadMultiple::Refuses) {
+            return Error(kErrorNotSupported);
+        }
         return params.size() == 2 ? ReadBlocks(tag, At(params, 0), At(params, 1) + 1, option)
                                   : Error(kErrorNotRecognised);
     case kGetBlockSecurity:

@@ -145,7 +145,9 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
         reply = logic.Handle(frame.payload);
         now = faults;
         vanish = ++framesUnderFaults == now.unplugAfterFrames;
-        if (++framesSinceFaultsSet <= now.sparedFrames)
+        const int sinceFaultsSet = ++framesSinceFaultsSet;
+        if (sinceFaultsSet <= now.sparedFrames ||
+            (now.faultedFrames > 0 && sinceFaultsSet > now.sparedFrames + now.faultedFrames))
             now = BoardFaults{.pacing = now.pacing};
     }
     payloadArrived.notify_all();

@@ -1,8 +1,14 @@
 #include "cli_runner.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +97,51 @@ CliRunner::Result CliRunner::RunPiped(const QStringList& first, const QStringLis
     result.status = reader.exitStatus() == QProcess::NormalExit ? reader.exitCode() : -1;
     result.out = QString::fromUtf8(reader.readAllStandardOutput());
     result.err = QString::fromUtf8(writer.readAllStandardError() + reader.readAllStandardError());
+    return result;
+}
+
+CliRunner::Result CliRunner::RunOnTerminal(const QStringList& arguments) const {
+    Result result;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0)
+            ::close(master);
+        return result;
+    }
+    QProcess process;
+    Prepare(process);
+    process.setArguments(arguments);
+    process.setStandardErrorFile(QString::fromLocal8Bit(::ptsname(master)));
+    process.start();
+    QByteArray terminal;
+    char buffer[4096];
+    // Read as it comes, so a full terminal buffer never holds the program up.
+    const auto drain = [&](int waitMs) {
+        pollfd ready{master, POLLIN, 0};
+        while (::poll(&ready, 1, waitMs) > 0 && (ready.revents & POLLIN) != 0) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            terminal.append(buffer, got);
+        }
+    };
+    if (process.waitForStarted()) {
+        process.closeWriteChannel();
+        QElapsedTimer timer;
+        timer.start();
+        while (!process.waitForFinished(50) && timer.elapsed() < kRunTimeoutMs)
+            drain(0);
+        result.finished = process.state() == QProcess::NotRunning;
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        drain(100);
+    }
+    ::close(master);
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(terminal);
     return result;
 }
 

@@ -44,6 +44,9 @@ public:
     // Runs it twice at once, the first run's stdout piped into the second's stdin, as a shell
     // pipe does; the second run's result, with the first run's exit status in firstStatus.
     Result RunPiped(const QStringList& first, const QStringList& second, int* firstStatus) const;
+    // Runs it with stderr on a pseudo-terminal, as a person at a terminal sees it; result.err
+    // holds what the terminal got.
+    Result RunOnTerminal(const QStringList& arguments) const;
     // Starts it and returns at once, for a run the test ends itself.
     std::unique_ptr<QProcess> Start(const QStringList& arguments) const;
 

@@ -55,15 +55,16 @@ void CliDumpTest::restoreGivesTheOriginalBack() {
         QCOMPARE(cli.Run(Words(QStringLiteral("write %1 %2").arg(kTag1, change))).status, 0);
     QVERIFY(board.Iso15693Tags().at(0).memory != original);
 
+    // Only the changed blocks are written.
     const CliRunner::Result restored = cli.Run({"restore", kTag1, dumpFile});
     QCOMPARE(restored.status, 0);
     QCOMPARE(restored.out, QStringLiteral("00 04030201 written\n"
                                           "01 08070605 written\n"
-                                          "02 44332211 written\n"
+                                          "02 44332211 unchanged\n"
                                           "03 EFBEADDE unchanged\n"
-                                          "04 00000000 written\n"
-                                          "05 00000000 written\n"
-                                          "06 00000000 written\n"
+                                          "04 00000000 unchanged\n"
+                                          "05 00000000 unchanged\n"
+                                          "06 00000000 unchanged\n"
                                           "07 00000000 written\n"
                                           "afi 00 unchanged\n"
                                           "dsfid 00 unchanged\n"));
@@ -158,7 +159,8 @@ void CliDumpTest::everyBlockSize() {
     QVERIFY(board.Iso15693Tags().at(0).memory != written);
     const CliRunner::Result restored = cli.Run({"restore", uid, dumpFile});
     QCOMPARE(restored.status, 0);
-    QCOMPARE(restored.out.count(" written\n"), blockCount);
+    QCOMPARE(restored.out.count(" written\n"), 1);
+    QCOMPARE(restored.out.count(" unchanged\n"), blockCount - 1 + 2);
     QCOMPARE(board.Iso15693Tags().at(0).memory, written);
 }
 

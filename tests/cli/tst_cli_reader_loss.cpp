@@ -230,18 +230,20 @@ void CliReaderLossTest::findThroughAnUnplug() {
     QCOMPARE(QString::fromUtf8(find->readAllStandardError()), QString());
 }
 
-// A restore that loses the reader says which blocks it wrote and verified, which write was under
-// way, and which blocks it never wrote.
+// A restore that loses the reader says which blocks it wrote and verified, which it wrote but
+// did not read back, which write was under way, and which blocks it never wrote.
 void CliReaderLossTest::restoreCutByAnUnplug() {
     CliRunner cli;
     SimulatedBoard& board = cli.AddBoard(3, DemoScenario());
     const QString dumpFile = cli.File("tag.json");
     QCOMPARE(cli.Run({"dump", kTag1, "--out", dumpFile}).status, 0);
+    for (const char* block : {"00", "01", "02", "05"})
+        QCOMPARE(cli.Run({"write", kTag1, block, "CAFEBABE"}).status, 0);
 
-    // Discovery, Set Protocol (four frames), system information, security status, then a write
-    // and a read back per block: the write of block 02 is frame 12. Its reply never comes: the
-    // board is unplugged while it waits.
-    constexpr int kBeforeBlock2Write = 11;
+    // Discovery, Set Protocol (four frames), system information, security status and the
+    // memory, then a write per changed block: the write of block 02 is frame 11. Its reply never
+    // comes: the board is unplugged while it waits.
+    constexpr int kBeforeBlock2Write = 10;
     board.SetFaults(BoardFaults{.latencyMs = 60000, .sparedFrames = kBeforeBlock2Write});
     board.ClearPayloads();
     const std::unique_ptr<QProcess> restore =
@@ -250,12 +252,12 @@ void CliReaderLossTest::restoreCutByAnUnplug() {
     board.Unplug();
     QVERIFY(restore->waitForFinished(10000));
     QCOMPARE(restore->exitCode(), 3);
-    QCOMPARE(QString::fromUtf8(restore->readAllStandardOutput()),
-             QStringLiteral("00 04030201 written\n01 08070605 written\n"));
+    // The chunk's blocks are listed once they are read back.
+    QCOMPARE(QString::fromUtf8(restore->readAllStandardOutput()), QString());
     QCOMPARE(QString::fromUtf8(restore->readAllStandardError()),
              QStringLiteral("talven-cli: restore stopped: COM3: the reader is gone (Read from port "
-                            "failed); written and verified 00-01; block 02 unknown; not written "
-                            "03-07\n"));
+                            "failed); written, not read back 00-01; unchanged 03-04, 06-07; "
+                            "block 02 unknown; not written 05\n"));
     // Nothing went out after the write that got no reply.
     QCOMPARE(board.Payloads().size(), kBeforeBlock2Write + 1);
 }

@@ -4,6 +4,7 @@
 //
 // One function per reader; a new reader adds its own and a call in LLVMFuzzerTestOneInput.
 
+#include "iso15693/block_data_decoder.h"
 #include "iso15693/block_read_decoder.h"
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
@@ -156,6 +157,36 @@ void FuzzBlockSecurity(const QString& reply) {
     Require(reply.toUpper().contains(travelled), "statuses not in the reply");
 }
 
+// Blocks are taken only whole: as many as asked, of one size, standing in the reply as they
+// travelled.
+void FuzzBlocksExactly(const QString& reply) {
+    for (const int option : {0, 1}) {
+        for (const int count : {1, 2, 3, 16}) {
+            for (const int blockSize : {0, 1, 4, 8}) {
+                const std::optional<QList<BlockData>> blocks =
+                    DecodeBlocksExactly(reply, count, blockSize, option);
+                if (!blocks)
+                    continue;
+                Require(blocks->size() == count, "not the blocks asked");
+                QString travelled;
+                for (const BlockData& block : *blocks) {
+                    Require(block.data.size() == blocks->constFirst().data.size() &&
+                                (blockSize == 0 || block.data.size() == 2 * blockSize),
+                            "block of another size");
+                    Require((block.security >= 0) == (option != 0), "security status");
+                    if (option != 0)
+                        travelled += UpperHexByte(block.security);
+                    travelled += ReverseHexBytes(block.data);
+                }
+                Require(reply.toUpper().contains(travelled), "blocks not in the reply");
+            }
+        }
+    }
+    const TagAnswer answer = ReadTagAnswer(reply).answer;
+    Require(!RefusesRequest(reply) || answer == TagAnswer::NoTag || answer == TagAnswer::Error,
+            "a refusal that is no refusal");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -163,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzHexTokens(reply);
     FuzzInventory(reply);
     FuzzBlockReads(reply);
+    FuzzBlocksExactly(reply);
     FuzzSystemInfo(reply);
     FuzzTagAnswer(reply);
     FuzzBlockSecurity(reply);

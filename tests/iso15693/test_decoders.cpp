@@ -1,3 +1,5 @@
+#include "iso15693/block_chunks.h"
+#include "iso15693/block_data_decoder.h"
 #include "iso15693/block_read_decoder.h"
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
@@ -56,6 +58,12 @@ private slots:
     void blockSecurity_data();
     void blockSecurity();
     void shownBlockWithStatus();
+    void blocksExactly_data();
+    void blocksExactly();
+    void requestRefused_data();
+    void requestRefused();
+    void chunks_data();
+    void chunks();
 };
 
 void TestDecoders::inventory_data() {
@@ -433,6 +441,108 @@ void TestDecoders::shownBlockWithStatus() {
     const ShownBlock plain = SplitShownBlock(QStringLiteral("11223344"), 0);
     QCOMPARE(plain.data, QStringLiteral("11223344"));
     QVERIFY(plain.securityStatus.isEmpty());
+}
+
+void TestDecoders::blocksExactly_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("blocks"); // data, and " SS" with the Option flag
+    QTest::addColumn<bool>("read");
+    const QStringList two{"04030201", "08070605"};
+    QTest::newRow("two blocks of 4 bytes") << "[000102030405060708]" << 2 << 4 << 0 << two << true;
+    QTest::newRow("lower case, CR LF around") << "\r\n[00a1b2]\r\n"
+                                              << 1 << 2 << 0 << QStringList{"B2A1"} << true;
+    QTest::newRow("size taken from the answer")
+        << "[000102030405060708]" << 2 << 0 << 0 << two << true;
+    QTest::newRow("status byte before each block")
+        << "[00000102030401AABBCCDD]" << 2 << 4 << 1 << QStringList{"04030201 00", "DDCCBBAA 01"}
+        << true;
+    QTest::newRow("a block short") << "[0001020304050607]" << 2 << 4 << 0 << QStringList() << false;
+    QTest::newRow("a block more") << "[00010203040506070809]" << 2 << 4 << 0 << QStringList()
+                                  << false;
+    QTest::newRow("blocks of another size")
+        << "[000102030405060708]" << 1 << 4 << 0 << QStringList() << false;
+    QTest::newRow("cut: no closing bracket")
+        << "[0001020304050607" << 2 << 4 << 0 << QStringList() << false;
+    QTest::newRow("cut inside a byte, learning the size")
+        << "[000102030]" << 2 << 0 << 0 << QStringList() << false;
+    QTest::newRow("error answer") << "[0110]" << 1 << 0 << 0 << QStringList() << false;
+    QTest::newRow("no tag") << "[]" << 1 << 4 << 0 << QStringList() << false;
+    QTest::newRow("noise in the group") << "[0001z20304]" << 1 << 4 << 0 << QStringList() << false;
+    QTest::newRow("nothing came") << "" << 1 << 4 << 0 << QStringList() << false;
+}
+
+// Only an answer holding exactly the blocks asked is taken: a cut or odd one never passes for
+// memory.
+void TestDecoders::blocksExactly() {
+    QFETCH(QString, reply);
+    QFETCH(int, count);
+    QFETCH(int, blockSize);
+    QFETCH(int, option);
+    QFETCH(QStringList, blocks);
+    QFETCH(bool, read);
+    const std::optional<QList<BlockData>> decoded =
+        DecodeBlocksExactly(reply, count, blockSize, option);
+    QCOMPARE(decoded.has_value(), read);
+    if (!decoded)
+        return;
+    QStringList shown;
+    for (const BlockData& block : *decoded) {
+        QCOMPARE(block.security < 0, option == 0);
+        shown << block.data + (option != 0 ? " " + UpperHexByte(block.security) : QString());
+    }
+    QCOMPARE(shown, blocks);
+}
+
+void TestDecoders::requestRefused_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no answer") << "[]" << true;
+    QTest::newRow("not supported") << "[0101]" << true;
+    QTest::newRow("not recognised") << "[0102]" << true;
+    QTest::newRow("option not supported") << "[0103]" << true;
+    // Errors of the blocks asked: the blocks are read one by one, which names the one at fault.
+    QTest::newRow("block not available") << "[0110]" << false;
+    QTest::newRow("unknown error") << "[010F]" << false;
+    QTest::newRow("answered") << "[0001020304]" << false;
+    QTest::newRow("several tags") << "[z]" << false;
+    QTest::newRow("not tag data") << "ERR" << false;
+}
+
+void TestDecoders::requestRefused() {
+    QFETCH(QString, reply);
+    QFETCH(bool, refused);
+    QCOMPARE(RefusesRequest(reply), refused);
+}
+
+void TestDecoders::chunks_data() {
+    QTest::addColumn<int>("bytesPerBlock");
+    QTest::addColumn<int>("perChunk");
+    QTest::newRow("security status bytes") << 1 << 256;
+    QTest::newRow("4-byte blocks") << 4 << 128;
+    QTest::newRow("4-byte blocks and status") << 5 << 102;
+    QTest::newRow("8-byte blocks") << 8 << 64;
+    QTest::newRow("32-byte blocks and status") << 33 << 15;
+}
+
+// A chunk's reply stays well inside one read of 2048 characters, and its requests cover the
+// span once, in order.
+void TestDecoders::chunks() {
+    QFETCH(int, bytesPerBlock);
+    QFETCH(int, perChunk);
+    QCOMPARE(BlocksPerChunk(bytesPerBlock), perChunk);
+    QVERIFY(4 + 2 * perChunk * bytesPerBlock <= 1100);
+    const QList<BlockSpan> chunks = ChunksOf({3, 253}, perChunk);
+    int next = 3;
+    for (const BlockSpan& chunk : chunks) {
+        QCOMPARE(chunk.first, next);
+        QVERIFY(chunk.count >= 1 && chunk.count <= perChunk);
+        next = chunk.End();
+    }
+    QCOMPARE(next, 256);
+    QCOMPARE(chunks.size(), (253 + perChunk - 1) / perChunk);
 }
 
 QTEST_GUILESS_MAIN(TestDecoders)

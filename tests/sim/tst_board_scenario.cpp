@@ -42,7 +42,8 @@ void TestBoardScenario::defaultsAndBlocks() {
     const auto scenario = BoardScenario::FromJson(R"({
         "iso15693": [ { "uid": "E007000012345678", "blockSize": 2, "blockCount": 4,
                         "blocks": ["0102", "a0b0"], "lockedBlocks": [3], "afi": "37" },
-                      { "uid": "E007000012345679", "infoFlags": "0e" } ],
+                      { "uid": "E007000012345679", "infoFlags": "0e",
+                        "readMultipleBlocks": "ignores" } ],
         "iso14443b": [ { "pupi": "11223344" } ] })",
                                                   &error);
     QVERIFY2(scenario, qPrintable(error));
@@ -56,6 +57,8 @@ void TestBoardScenario::defaultsAndBlocks() {
     QVERIFY(!tag.afiLocked && !tag.dsfidLocked);
     QCOMPARE(tag.infoFlags, quint8(0x0F));
     QCOMPARE(scenario->iso15693.at(1).infoFlags, quint8(0x0E));
+    QCOMPARE(tag.readMultiple, BoardScenario::ReadMultiple::Answers);
+    QCOMPARE(scenario->iso15693.at(1).readMultiple, BoardScenario::ReadMultiple::Ignores);
     const auto& card = scenario->iso14443b.at(0);
     QCOMPARE(card.applicationData, QByteArray(4, '\0'));
     QCOMPARE(card.protocolInfo.size(), 3);
@@ -92,6 +95,9 @@ void TestBoardScenario::refused_data() {
     QTest::newRow("information flags past 0F")
         << QByteArray(R"({"iso15693": [{"uid": "E007000012345678", "infoFlags": "1F"}]})")
         << "iso15693[0]: \"infoFlags\" must be 00 to 0F";
+    QTest::newRow("Read Multiple Blocks answer unknown")
+        << QByteArray(R"({"iso15693": [{"uid": "E007000012345678", "readMultipleBlocks": "no"}]})")
+        << "\"readMultipleBlocks\" must be \"answers\", \"refuses\" or \"ignores\"";
     QTest::newRow("lock flag not boolean")
         << QByteArray(R"({"iso15693": [{"uid": "E007000012345678", "afiLocked": 1}]})")
         << "\"afiLocked\" must be true or false";
