@@ -109,8 +109,7 @@ CliRunner::Result CliRunner::RunOnTerminal(const QStringList& arguments) const {
         return result;
     }
     QProcess process;
-    Prepare(process);
-    process.setArguments(arguments);
+    Prepare(process, arguments);
     process.setStandardErrorFile(QString::fromLocal8Bit(::ptsname(master)));
     process.start();
     QByteArray terminal;

@@ -122,15 +122,18 @@ void CliReaderLossTest::unplugMidReply_data() {
     // Discovery and Set Protocol's four frames come first.
     QTest::newRow("an inventory of three tags") << "inventory" << 6 << "" << gone;
     QTest::newRow("a block read") << "read TAG1 00" << 6 << "" << gone;
-    // The write of block 02 is frame 12, its read back frame 13 (restoreCutByAnUnplug).
-    const QString written = QStringLiteral("00 04030201 written\n01 08070605 written\n");
-    const QString restoreStopped =
-        QStringLiteral("talven-cli: restore stopped: COM3: the reader is gone (Read from port "
-                       "failed); written and verified 00-01; block 02 unknown; not written "
-                       "03-07\n");
-    QTest::newRow("a restore's write") << "restore TAG1 DUMP" << 12 << written << restoreStopped;
+    // Discovery, Set Protocol (four frames), system information, security status and the
+    // memory come first; --all then writes every unlocked block, 00 at frame 9 (03 is locked and
+    // holds its dumped data), and reads the chunk back at frame 16. The blocks are listed only
+    // once read back.
+    QTest::newRow("a restore's write")
+        << "restore --all TAG1 DUMP" << 11 << ""
+        << "talven-cli: restore stopped: COM3: the reader is gone (Read from port failed); "
+           "written, not read back 00-01; unchanged 03; block 02 unknown; not written 04-07\n";
     QTest::newRow("a restore's read back")
-        << "restore TAG1 DUMP" << 13 << written << restoreStopped;
+        << "restore --all TAG1 DUMP" << 16 << ""
+        << "talven-cli: restore stopped: COM3: the reader is gone (Read from port failed); "
+           "written, not read back 00-02, 04-07; unchanged 03\n";
     // In the second tick's ISO 15693 inventory (a tick: set-up, register write, inventory):
     // that tick lists nothing and no tag leaves. The third meets the failed port at its first
     // write, which the end of the search tells.
