@@ -4,6 +4,7 @@
 #include "dump_commands.h"
 #include "find_command.h"
 #include "iso15693_session.h"
+#include "ndef_commands.h"
 #include "ports_command.h"
 #include "tag_commands.h"
 
@@ -121,6 +122,31 @@ std::vector<CommandSpec> MakeCommands() {
          WithProtocol({{"force", nullptr, "restore a dump of another tag"},
                        {"blocks-only", nullptr, "leave the AFI and the DSFID as they are"}}),
          &RunRestore},
+        {"ndef", "read|write|erase UID", "the tag's NFC Forum Type 5 NDEF message",
+         "read: finds the capability container in block 0 (4 or 8 bytes, E1 or E2, version\n"
+         "1.x) and the NDEF TLV after it, reads the message and prints a line per record:\n"
+         "its number, TNF and type, then for a URI the URI, for a Text its language,\n"
+         "encoding and text, for a Smart Poster its URI and titles, otherwise its size and\n"
+         "payload in hexadecimal. --raw: the message's bytes in hexadecimal.\n"
+         "write: --uri URI, --text TEXT [--lang CODE] (default en), --mime TYPE --data FILE\n"
+         "or --message FILE (a whole NDEF message; FILE \"-\" is stdin). The message goes\n"
+         "in place of the tag's NDEF TLV; with --format a tag without a container first\n"
+         "gets one that fits its memory. The length is set to zero first, then the message\n"
+         "and the terminator are written, then the length, so a reader never sees half a\n"
+         "message; then the blocks are read back. A message larger than the room, a\n"
+         "read-only container or a locked block in the way is refused before anything is\n"
+         "written (exit status 1).\n"
+         "erase: leaves an empty NDEF message (the TLV 03 00 and the terminator).",
+         2, 2,
+         WithProtocol({{"raw", nullptr, "read: the message's bytes"},
+                       {"uri", "URI", "write: a URI record"},
+                       {"text", "TEXT", "write: a Text record (UTF-8)"},
+                       {"lang", "CODE", "the Text record's language (default en)"},
+                       {"mime", "TYPE", "write: a media-type record of this type"},
+                       {"data", "FILE", "the media-type record's payload"},
+                       {"message", "FILE", "write: this whole NDEF message"},
+                       {"format", nullptr, "write a container where block 0 holds none"}}),
+         &RunNdef},
         {"ports",
          "",
          "the ports discovery tries and the devices they lead to",
