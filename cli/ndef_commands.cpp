@@ -89,6 +89,11 @@ ExitStatus TargetOf(const CommandContext& context, NdefTag& tag, NdefWriteTarget
         if (!context.invocation.Has("format"))
             return Failure(ExitStatus::Failed,
                            error + QStringLiteral("; --format writes one; nothing written"));
+        if (tag.MemoryBytes() < kSmallestFormattedMemory)
+            return Failure(ExitStatus::Failed,
+                           QStringLiteral("the tag's memory of %1 bytes is too small for a "
+                                          "capability container and a message; nothing written")
+                               .arg(tag.MemoryBytes()));
         target.container = MakeContainer(tag.MemoryBytes());
         const Type5Container made = *ReadContainer(target.container, &error);
         target.tlvStart = made.size;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-// NDEF messages as the NFC Forum NDEF specification lays them out: records of a header byte
+// NDEF messages as the NFC Forum Data Exchange Format lays them out: records of a header byte
 // (MB, ME, CF, SR, IL, TNF), the type, payload and ID lengths, then type, ID and payload.
 
 // The Type Name Format of a record.

@@ -38,8 +38,10 @@ struct Type5Container {
 // with what is wrong, when those bytes hold no container or one of another major version.
 std::optional<Type5Container> ReadContainer(const QByteArray& memory, QString* error);
 
-// The bytes of a version 1.0 container with free access for a memory of memoryBytes: the 4-byte
-// form when the rest of the memory fits it, else the 8-byte form.
+// The bytes of a version 1.0 container with free access for a memory of memoryBytes (at least
+// kSmallestFormattedMemory: an area of one 8-byte unit): the 4-byte form when the rest of the
+// memory fits it, else the 8-byte form.
+inline constexpr int kSmallestFormattedMemory = 12;
 QByteArray MakeContainer(int memoryBytes);
 
 // Where the area ends: where the container says, or at the memory's end when that comes first

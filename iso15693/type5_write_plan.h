@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-// The block writes that put an NDEF message on a Type 5 tag in the order the Type 5 Tag
-// specification's update procedure asks, so that a reader that looks half-way sees either the
-// old message or none: the NDEF TLV's length set to zero first, then the message and the
+// The block writes that put an NDEF message on a Type 5 tag in the order of the NFC Forum Type 5
+// Tag's NDEF update procedure, so that a reader that looks half-way sees either the old message
+// or none: the NDEF TLV's length set to zero first, then the message and the
 // terminator, then the length. A new container, when one is written, goes right after the length
 // is zero.
 
