@@ -26,8 +26,9 @@ std::vector<CommandSpec> MakeCommands() {
          "after the previous one started, or at once when that one took longer. Each tick\n"
          "prints a line per protocol: time, tick, protocol and the IDs found. With\n"
          "--changes only the tags that enter and leave since the last tick the reader\n"
-         "answered, with their time. A tick in which the reader does not answer, or its\n"
-         "port fails, prints nothing; the search says once when the reader is lost and\n"
+         "answered, with their time, an ISO 15693 tag's maker and chip family last. A\n"
+         "tick in which the reader does not answer, or its port fails, prints nothing;\n"
+         "the search says once when the reader is lost and\n"
          "once when it answers again (on stderr; with --json as objects with \"event\"\n"
          "\"reader-lost\" and its \"error\", or \"reader-back\"), and goes on. It ends\n"
          "after N ticks, at S seconds, or on Ctrl-C or SIGTERM, also while a read waits;\n"
@@ -45,7 +46,9 @@ std::vector<CommandSpec> MakeCommands() {
         {"inventory", "", "ISO 15693 inventory: slot, UID and signal levels M and A",
          "Set Protocol, then the \"15693\" page's Inventory over 16 slots (one with\n"
          "--one-slot), with the AFI flag and the AFI given by --afi. A line per slot that\n"
-         "answered: slot, UID (\"collision\" where tags collided), M and A.",
+         "answered: slot, UID (\"collision\" where tags collided), M and A, then the tag's\n"
+         "maker (its UID's ISO/IEC 7816-6 code) and chip family; in JSON \"maker\",\n"
+         "\"makerCode\" and \"chip\", null where unknown.",
          0, 0,
          WithProtocol({{"afi", "XX", "only tags of this AFI"},
                        {"one-slot", nullptr, "one slot instead of 16"}}),
@@ -67,7 +70,7 @@ std::vector<CommandSpec> MakeCommands() {
          &RunTagAction},
         {"sysinfo", "UID", "Get System Info: UID, DSFID, AFI, blocks and block size",
          "One line with the tag's system information; what the tag does not send is left\n"
-         "out (null in JSON).",
+         "out (null in JSON). \"maker\" and the tag's maker and chip family end the line.",
          1, 1, WithProtocol({}), &RunSystemInfo},
         {"security", "UID BLOCK N", "Get Multiple Block Security Status",
          "A line per block from BLOCK: number, security status byte, locked or unlocked.\n"
