@@ -65,6 +65,8 @@ private slots:
     void writeRefusedWithNothingWritten_data();
     void writeRefusedWithNothingWritten();
     void lengthZeroFirstOnTheBoard();
+    void usageErrors_data();
+    void usageErrors();
     void dumpedTagInTheSimulatedField();
 };
 
@@ -247,6 +249,49 @@ void CliNdefTest::lengthZeroFirstOnTheBoard() {
     QCOMPARE(writes.last().second.left(2), QByteArray::fromHex("0313"));
     for (qsizetype i = 1; i + 1 < writes.size(); ++i)
         QVERIFY2(writes.at(i).first > 1, qPrintable(QString::number(writes.at(i).first)));
+}
+
+void CliNdefTest::usageErrors_data() {
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("unknown action") << "ndef show UID"
+                                    << "ndef takes read, write or erase, not "
+                                       "'show'";
+    QTest::newRow("write without a message")
+        << "ndef write UID"
+        << "give one of --uri, --text, --mime with --data, --message";
+    QTest::newRow("two messages") << "ndef write UID --uri tel:1 --text x"
+                                  << "give one of --uri, --text, --mime with --data, --message";
+    QTest::newRow("media type without data") << "ndef write UID --mime text/plain"
+                                             << "--mime and --data go together";
+    QTest::newRow("language of a URI") << "ndef write UID --uri tel:1 --lang en"
+                                       << "--lang goes with --text";
+    QTest::newRow("language not a code") << "ndef write UID --text x --lang=eü"
+                                         << "--lang takes a language code of 1 to 63 ASCII "
+                                            "characters, such as en or de-CH";
+    QTest::newRow("message file that holds none")
+        << "ndef write UID --message MESSAGE"
+        << "MESSAGE holds no NDEF message: record at byte 0: the first record lacks the begin "
+           "flag (MB)";
+    QTest::newRow("message options to read") << "ndef read UID --uri tel:1"
+                                             << "ndef read takes no message options";
+    QTest::newRow("raw to write") << "ndef erase UID --raw"
+                                  << "--raw goes with ndef read";
+}
+
+// Refused before the reader is looked for: no board is plugged in.
+void CliNdefTest::usageErrors() {
+    QFETCH(QString, arguments);
+    QFETCH(QString, err);
+    CliRunner cli;
+    QVERIFY(WriteFile(cli.File("message.ndef"), QByteArray::fromHex("5101015500")));
+    const QString message = cli.File("message.ndef");
+    QStringList words = Words(QString(arguments).replace("UID", kUid));
+    words.replaceInStrings(QStringLiteral("MESSAGE"), message);
+    const CliRunner::Result result = cli.Run(words);
+    QCOMPARE(result.status, 2);
+    QCOMPARE(result.err.section('\n', 0, 0),
+             "talven-cli: " + QString(err).replace("MESSAGE", message));
 }
 
 // A tag dumped at the bench goes into a scenario as {"dump": file} and is then the same tag in
