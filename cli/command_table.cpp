@@ -4,6 +4,7 @@
 #include "dump_commands.h"
 #include "find_command.h"
 #include "iso15693_session.h"
+#include "ndef_commands.h"
 #include "ports_command.h"
 #include "tag_commands.h"
 
@@ -25,8 +26,9 @@ std::vector<CommandSpec> MakeCommands() {
          "after the previous one started, or at once when that one took longer. Each tick\n"
          "prints a line per protocol: time, tick, protocol and the IDs found. With\n"
          "--changes only the tags that enter and leave since the last tick the reader\n"
-         "answered, with their time. A tick in which the reader does not answer, or its\n"
-         "port fails, prints nothing; the search says once when the reader is lost and\n"
+         "answered, with their time, an ISO 15693 tag's maker and chip family last. A\n"
+         "tick in which the reader does not answer, or its port fails, prints nothing;\n"
+         "the search says once when the reader is lost and\n"
          "once when it answers again (on stderr; with --json as objects with \"event\"\n"
          "\"reader-lost\" and its \"error\", or \"reader-back\"), and goes on. It ends\n"
          "after N ticks, at S seconds, or on Ctrl-C or SIGTERM, also while a read waits;\n"
@@ -44,7 +46,9 @@ std::vector<CommandSpec> MakeCommands() {
         {"inventory", "", "ISO 15693 inventory: slot, UID and signal levels M and A",
          "Set Protocol, then the \"15693\" page's Inventory over 16 slots (one with\n"
          "--one-slot), with the AFI flag and the AFI given by --afi. A line per slot that\n"
-         "answered: slot, UID (\"collision\" where tags collided), M and A.",
+         "answered: slot, UID (\"collision\" where tags collided), M and A, then the tag's\n"
+         "maker (its UID's ISO/IEC 7816-6 code) and chip family; in JSON \"maker\",\n"
+         "\"makerCode\" and \"chip\", null where unknown.",
          0, 0,
          WithProtocol({{"afi", "XX", "only tags of this AFI"},
                        {"one-slot", nullptr, "one slot instead of 16"}}),
@@ -69,7 +73,7 @@ std::vector<CommandSpec> MakeCommands() {
          &RunTagAction},
         {"sysinfo", "UID", "Get System Info: UID, DSFID, AFI, blocks and block size",
          "One line with the tag's system information; what the tag does not send is left\n"
-         "out (null in JSON).",
+         "out (null in JSON). \"maker\" and the tag's maker and chip family end the line.",
          1, 1, WithProtocol({}), &RunSystemInfo},
         {"security", "UID BLOCK N", "Get Multiple Block Security Status",
          "A line per block from BLOCK: number, security status byte, locked or unlocked.\n"
@@ -133,6 +137,31 @@ std::vector<CommandSpec> MakeCommands() {
               {"all", nullptr, "write every unlocked block, also one that holds the dump's data"},
               {"blocks-only", nullptr, "leave the AFI and the DSFID as they are"}}),
          &RunRestore},
+        {"ndef", "read|write|erase UID", "the tag's NFC Forum Type 5 NDEF message",
+         "read: finds the capability container in block 0 (4 or 8 bytes, E1 or E2, version\n"
+         "1.x) and the NDEF TLV after it, reads the message and prints a line per record:\n"
+         "its number, TNF and type, then for a URI the URI, for a Text its language,\n"
+         "encoding and text, for a Smart Poster its URI and titles, otherwise its size and\n"
+         "payload in hexadecimal. --raw: the message's bytes in hexadecimal.\n"
+         "write: --uri URI, --text TEXT [--lang CODE] (default en), --mime TYPE --data FILE\n"
+         "or --message FILE (a whole NDEF message; FILE \"-\" is stdin). The message goes\n"
+         "in place of the tag's NDEF TLV; with --format a tag without a container first\n"
+         "gets one that fits its memory. The length is set to zero first, then the message\n"
+         "and the terminator are written, then the length, so a reader never sees half a\n"
+         "message; then the blocks are read back. A message larger than the room, a\n"
+         "read-only container or a locked block in the way is refused before anything is\n"
+         "written (exit status 1).\n"
+         "erase: leaves an empty NDEF message (the TLV 03 00 and the terminator).",
+         2, 2,
+         WithProtocol({{"raw", nullptr, "read: the message's bytes"},
+                       {"uri", "URI", "write: a URI record"},
+                       {"text", "TEXT", "write: a Text record (UTF-8)"},
+                       {"lang", "CODE", "the Text record's language (default en)"},
+                       {"mime", "TYPE", "write: a media-type record of this type"},
+                       {"data", "FILE", "the media-type record's payload"},
+                       {"message", "FILE", "write: this whole NDEF message"},
+                       {"format", nullptr, "write a container where block 0 holds none"}}),
+         &RunNdef},
         {"ports",
          "",
          "the ports discovery tries and the devices they lead to",

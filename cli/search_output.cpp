@@ -1,5 +1,6 @@
 #include "search_output.h"
 
+#include "maker_output.h"
 #include "messages.h"
 
 #include <QJsonArray>
@@ -12,6 +13,10 @@ QString NameOf(SearchProtocol protocol) {
             return SearchProtocolName(index);
     }
     return QString();
+}
+
+bool IsIso15693(const QString& protocol) {
+    return protocol == NameOf(SearchProtocol::Iso15693);
 }
 
 JsonFields TickFields(int tick, const QString& time) {
@@ -32,10 +37,18 @@ void SearchOutput::Step(int tick, const QString& time, const SearchStepResult& s
     if (!m_changes) {
         QStringList text{time, QString::number(tick), protocol};
         text += now;
-        m_out.Result(text.join(QLatin1Char(' ')),
-                     TickFields(tick, time)
-                         .Add(QStringLiteral("protocol"), protocol)
-                         .Add(QStringLiteral("ids"), QJsonArray::fromStringList(now)));
+        // The text keeps the IDs alone, word by word, for scripts; the makers come in JSON and
+        // in the --changes lines.
+        JsonFields json = TickFields(tick, time);
+        json.Add(QStringLiteral("protocol"), protocol)
+            .Add(QStringLiteral("ids"), QJsonArray::fromStringList(now));
+        if (IsIso15693(protocol)) {
+            QJsonArray tags;
+            for (const QString& id : now)
+                tags.append(TagWithMaker(id));
+            json.Add(QStringLiteral("tags"), tags);
+        }
+        m_out.Result(text.join(QLatin1Char(' ')), json);
         return;
     }
     QStringList& present = m_present[protocol];
@@ -74,10 +87,14 @@ void SearchOutput::ReaderBack(int tick, const QString& time) {
 
 void SearchOutput::Change(int tick, const QString& time, const QString& event,
                           const QString& protocol, const QString& id) {
-    m_out.Result(
-        QStringList{time, QString::number(tick), event, protocol, id}.join(QLatin1Char(' ')),
-        TickFields(tick, time)
-            .Add(QStringLiteral("event"), event)
-            .Add(QStringLiteral("protocol"), protocol)
-            .Add(QStringLiteral("id"), id));
+    QStringList text{time, QString::number(tick), event, protocol, id};
+    JsonFields json = TickFields(tick, time);
+    json.Add(QStringLiteral("event"), event)
+        .Add(QStringLiteral("protocol"), protocol)
+        .Add(QStringLiteral("id"), id);
+    if (IsIso15693(protocol)) {
+        text << MakerText(id);
+        AddMakerFields(json, id);
+    }
+    m_out.Result(text.join(QLatin1Char(' ')), json);
 }

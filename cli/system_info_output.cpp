@@ -1,6 +1,7 @@
 #include "system_info_output.h"
 
 #include "iso15693/hex_text.h"
+#include "maker_output.h"
 
 #include <QJsonValue>
 
@@ -28,16 +29,16 @@ void PrintSystemInfo(const ResultOutput& out, const SystemInfoResult& info) {
     if (memory)
         text << QStringLiteral("blocks") << QString::number(memory->blockCount)
              << QStringLiteral("block-size") << QString::number(memory->blockSize);
+    // The maker's name has spaces: it ends the line.
+    text << QStringLiteral("maker") << MakerText(info.uid);
     const auto orNull = [](const QString& value) {
         return value.isEmpty() ? QJsonValue() : QJsonValue(value);
     };
-    out.Result(text.join(QLatin1Char(' ')),
-               JsonFields()
-                   .Add(QStringLiteral("uid"), info.uid)
-                   .Add(QStringLiteral("dsfid"), orNull(info.dsfid))
-                   .Add(QStringLiteral("afi"), orNull(info.afi))
-                   .Add(QStringLiteral("blockCount"),
-                        memory ? QJsonValue(memory->blockCount) : QJsonValue())
-                   .Add(QStringLiteral("blockSize"),
-                        memory ? QJsonValue(memory->blockSize) : QJsonValue()));
+    JsonFields json;
+    json.Add(QStringLiteral("uid"), info.uid)
+        .Add(QStringLiteral("dsfid"), orNull(info.dsfid))
+        .Add(QStringLiteral("afi"), orNull(info.afi))
+        .Add(QStringLiteral("blockCount"), memory ? QJsonValue(memory->blockCount) : QJsonValue())
+        .Add(QStringLiteral("blockSize"), memory ? QJsonValue(memory->blockSize) : QJsonValue());
+    out.Result(text.join(QLatin1Char(' ')), AddMakerFields(json, info.uid));
 }

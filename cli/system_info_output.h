@@ -15,6 +15,6 @@ struct TagMemory {
 };
 std::optional<TagMemory> MemoryOf(const SystemInfoResult& info);
 
-// One line: "uid U dsfid D afi A blocks N block-size S", leaving out what the tag did not send;
-// in JSON those are null.
+// One line: "uid U dsfid D afi A blocks N block-size S maker M", leaving out what the tag did
+// not send; in JSON those are null.
 void PrintSystemInfo(const ResultOutput& out, const SystemInfoResult& info);

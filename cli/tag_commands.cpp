@@ -8,6 +8,7 @@
 #include "iso15693/iso15693_request.h"
 #include "iso15693/tag_answer.h"
 #include "iso15693_session.h"
+#include "maker_output.h"
 #include "messages.h"
 #include "system_info_output.h"
 #include "tag_queries.h"
@@ -102,13 +103,15 @@ ExitStatus RunInventory(const CommandContext& context) {
     const InventoryResult result = DecodeInventory(reply);
     for (const InventoryRow& row : result.rows) {
         const QString uid = row.uid.isEmpty() ? QStringLiteral("collision") : row.uid;
-        context.out.Result(
-            QStringList{row.label, uid, row.m, row.a}.join(QLatin1Char(' ')),
-            JsonFields()
-                .Add(QStringLiteral("slot"), row.label)
-                .Add(QStringLiteral("uid"), row.uid.isEmpty() ? QJsonValue() : QJsonValue(row.uid))
-                .Add(QStringLiteral("m"), row.m.toInt())
-                .Add(QStringLiteral("a"), row.a.toInt()));
+        QStringList text{row.label, uid, row.m, row.a};
+        if (!row.uid.isEmpty())
+            text << MakerText(row.uid);
+        JsonFields json;
+        json.Add(QStringLiteral("slot"), row.label)
+            .Add(QStringLiteral("uid"), row.uid.isEmpty() ? QJsonValue() : QJsonValue(row.uid))
+            .Add(QStringLiteral("m"), row.m.toInt())
+            .Add(QStringLiteral("a"), row.a.toInt());
+        context.out.Result(text.join(QLatin1Char(' ')), AddMakerFields(json, row.uid));
     }
     if (result.rows.isEmpty()) {
         PrintMessage(QStringLiteral("no tag answered"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds and runs the tests twice, once in the
 # main build (warnings are errors) and once with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and fuzzes the reply readers with libFuzzer (Clang, ASan + UBSan) for a bounded time.
+# and fuzzes the reply readers and the NDEF parser with libFuzzer (Clang, ASan + UBSan) for a
+# bounded time.
 #   bash scripts/test.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -11,7 +12,12 @@ ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_FUZZ_PACKAGES[@]}"
 
 FUZZ_SECONDS=20
 FUZZ_BUILD=$TALVEN_ROOT/build-fuzz
-FUZZ_TARGET=fuzz_iso15693_decoders_libfuzzer
+# Each with its seed corpus (a folder under tests/iso15693), fuzzed FUZZ_SECONDS in turn.
+FUZZ_TARGETS=(fuzz_iso15693_decoders_libfuzzer fuzz_ndef_libfuzzer)
+declare -A FUZZ_SEEDS=(
+    [fuzz_iso15693_decoders_libfuzzer]=fuzz_corpus
+    [fuzz_ndef_libfuzzer]=fuzz_ndef_corpus
+)
 
 # The headers tell how long the run has taken so far.
 section() {
@@ -26,21 +32,26 @@ run_tests() {
     (cd "$dir" && ctest --output-on-failure -j"$(($(nproc) * 2))") || die "tests failed in $dir"
 }
 
-# The fuzz target, built on one processor with Clang.
+# The fuzz targets, built on one processor with Clang.
 build_fuzz() {
     # shellcheck disable=SC2034 # read by build_tree
     local TALVEN_JOBS=1
     build_tree "$FUZZ_BUILD" \
-        "-DCMAKE_CXX_COMPILER=$TALVEN_FUZZ_COMPILER -DCMAKE_BUILD_TYPE=RelWithDebInfo" "$FUZZ_TARGET"
+        "-DCMAKE_CXX_COMPILER=$TALVEN_FUZZ_COMPILER -DCMAKE_BUILD_TYPE=RelWithDebInfo" \
+        "${FUZZ_TARGETS[@]}"
 }
 
-# Fuzzes from the seed corpus of real board replies; a crash, a sanitizer report or a failed
-# check ends the run with a non-zero status.
+# Fuzzes each target from its seed corpus (real board replies, real tag memories); a crash, a
+# sanitizer report or a failed check ends the run with a non-zero status.
 run_fuzz() {
-    local found=$FUZZ_BUILD/corpus
-    rm -rf "$found" && mkdir -p "$found"
-    "$FUZZ_BUILD/tests/iso15693/$FUZZ_TARGET" -max_total_time="$FUZZ_SECONDS" \
-        -print_final_stats=1 "$found" "$TALVEN_ROOT/tests/iso15693/fuzz_corpus"
+    local target found
+    for target in "${FUZZ_TARGETS[@]}"; do
+        found=$FUZZ_BUILD/corpus-$target
+        rm -rf "$found" && mkdir -p "$found"
+        "$FUZZ_BUILD/tests/iso15693/$target" -max_total_time="$FUZZ_SECONDS" \
+            -print_final_stats=1 "$found" "$TALVEN_ROOT/tests/iso15693/${FUZZ_SEEDS[$target]}" ||
+            return
+    done
 }
 
 # Waits for a background step; shows its log's gist, or its end when it failed.
@@ -66,7 +77,7 @@ build_fuzz >"$FUZZ_BUILD/build.log" 2>&1 &
 fuzz_build_pid=$!
 run_tests "$TALVEN_BUILD"
 section "Fuzz build (build-fuzz/, Clang, libFuzzer + ASan + UBSan)"
-finish "$fuzz_build_pid" "$FUZZ_BUILD/build.log" "building the fuzz target"
+finish "$fuzz_build_pid" "$FUZZ_BUILD/build.log" "building the fuzz targets"
 
 section "Sanitizer build (build-asan/, ASan + UBSan)"
 # Only what the tests run: the programs and benchmarks were built and checked above.
@@ -75,7 +86,7 @@ build_tree "$TALVEN_ROOT/build-asan" "-DCMAKE_BUILD_TYPE=Debug -DTALVEN_SANITIZE
 run_fuzz >"$FUZZ_BUILD/fuzz.log" 2>&1 &
 fuzz_pid=$!
 run_tests "$TALVEN_ROOT/build-asan"
-section "Fuzzing the reply readers (${FUZZ_SECONDS} s)"
+section "Fuzzing the reply readers and the NDEF parser (${FUZZ_SECONDS} s each)"
 finish "$fuzz_pid" "$FUZZ_BUILD/fuzz.log" "fuzzing"
 
 section "Windows build under Wine (build-windows/)"

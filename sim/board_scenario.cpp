@@ -1,8 +1,11 @@
 #include "board_scenario.h"
 
 #include "hex_text.h"
+#include "tag_dump_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,8 +203,30 @@ bool ReadReadMultiple(Reader& in, const QJsonObject& object, const QString& wher
     return true;
 }
 
+// {"dump": "file.json", "signal": "1A"}: the tag a talven-cli dump file holds.
+bool ReadDumpedTag(Reader& in, const QJsonObject& object, const QString& where,
+                   const QString& baseDir, BoardScenario::Iso15693Tag* tag) {
+    if (!in.OnlyKeys(object, where, {"dump", "signal"})) {
+        return false;
+    }
+    const QJsonValue path = object.value(QLatin1String("dump"));
+    if (!path.isString() || path.toString().isEmpty()) {
+        return in.Fail(where, QStringLiteral("\"dump\" must name a dump file"));
+    }
+    QString error;
+    auto dumped = TagFromDumpFile(QDir(baseDir).filePath(path.toString()), &error);
+    if (!dumped) {
+        return in.Fail(where, error);
+    }
+    *tag = std::move(*dumped);
+    return in.Byte(object, where, "signal", &tag->signal);
+}
+
 bool ReadIso15693(Reader& in, const QJsonObject& object, const QString& where,
-                  BoardScenario::Iso15693Tag* tag) {
+                  const QString& baseDir, BoardScenario::Iso15693Tag* tag) {
+    if (object.contains(QLatin1String("dump"))) {
+        return ReadDumpedTag(in, object, where, baseDir, tag);
+    }
     if (!in.OnlyKeys(object, where,
                      {"uid", "dsfid", "afi", "blockSize", "blockCount", "blocks", "lockedBlocks",
                       "signal", "afiLocked", "dsfidLocked", "icReference", "infoFlags",
@@ -239,7 +264,8 @@ BoardScenario::Iso15693Tag BoardScenario::MakeTag(quint64 uid, int blockSize, in
     return tag;
 }
 
-std::optional<BoardScenario> BoardScenario::FromJson(const QByteArray& json, QString* error) {
+std::optional<BoardScenario> BoardScenario::FromJson(const QByteArray& json, QString* error,
+                                                     const QString& baseDir) {
     Reader in(error);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
@@ -277,7 +303,8 @@ std::optional<BoardScenario> BoardScenario::FromJson(const QByteArray& json, QSt
     }
     for (qsizetype i = 0; i < tags.size(); ++i) {
         Iso15693Tag tag;
-        if (!ReadIso15693(in, tags[i].toObject(), QStringLiteral("iso15693[%1]").arg(i), &tag)) {
+        if (!ReadIso15693(in, tags[i].toObject(), QStringLiteral("iso15693[%1]").arg(i), baseDir,
+                          &tag)) {
             return std::nullopt;
         }
         scenario.iso15693.push_back(std::move(tag));
@@ -315,7 +342,7 @@ std::optional<BoardScenario> BoardScenario::FromFile(const QString& path, QStrin
         }
         return std::nullopt;
     }
-    auto scenario = FromJson(file.readAll(), error);
+    auto scenario = FromJson(file.readAll(), error, QFileInfo(path).absolutePath());
     if (!scenario && error != nullptr) {
         *error = path + QStringLiteral(": ") + *error;
     }

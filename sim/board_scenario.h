@@ -52,7 +52,10 @@ public:
     static constexpr int kMaxBlockCount = 256;
     static const char* const kDefaultIdentification;
 
-    static std::optional<BoardScenario> FromJson(const QByteArray& json, QString* error);
+    // A tag given as {"dump": "file.json"} (a talven-cli dump file, optionally with "signal")
+    // is read from that file, a relative path taken from baseDir (the scenario file's folder).
+    static std::optional<BoardScenario> FromJson(const QByteArray& json, QString* error,
+                                                 const QString& baseDir = QString());
     static std::optional<BoardScenario> FromFile(const QString& path, QString* error);
 
     // An ISO 15693 tag with zeroed memory of the given shape.

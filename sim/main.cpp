@@ -5,6 +5,7 @@
 #include "control_fifo_watch.h"
 #include "reader_sim_options.h"
 #include "reader_sim_program.h"
+#include "tag_dump_file.h"
 
 #include <QCoreApplication>
 
@@ -52,6 +53,10 @@ int main(int argc, char* argv[]) {
             return kBadArguments;
         }
         scenario = std::move(*loaded);
+    }
+    if (QString error; !AddDumpedTags(scenario, options->tagDumps, &error)) {
+        std::fprintf(stderr, "talven-reader-sim: %s\n", qPrintable(error));
+        return kBadArguments;
     }
 
     // The board thread inherits the mask, so the signals reach only the wait below.

@@ -44,8 +44,10 @@ The scenario (JSON) describes the field of tags; every key is optional:
     "iso14443b": [ { "pupi": "11223344", "applicationData": "00000000",
                      "protocolInfo": "718171" } ]
   }
-UIDs and PUPIs are written most significant byte first; blocks in tag memory order. Without
-a scenario the board has no tags. See sim/README.md for the details.)";
+UIDs and PUPIs are written most significant byte first; blocks in tag memory order. An
+ISO 15693 entry { "dump": "tag.json" } is the tag of a talven-cli dump file instead (a path
+relative to the scenario's folder), as --tag adds one. Without a scenario the board has no
+tags. See sim/README.md for the details.)";
 
 std::optional<int> Number(const QCommandLineParser& parser, const QString& name, int low,
                           int high) {
@@ -100,6 +102,10 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
         {"port-dir", "Directory for the COMn link (default: $TALVEN_PORT_DIR).", "DIR"},
         {"com", "Port number n of the link COMn (default: 3).", "N", "3"},
         {"scenario", "Scenario file (JSON) with the tags in the field.", "FILE"},
+        {"tag",
+         "A talven-cli dump file (dump UID --out FILE) whose tag joins the field, with its "
+         "memory and locks; may be given more than once.",
+         "DUMP"},
         {"serial",
          "The board's serial number: letters, digits, '.', '_', '-' (at most 64). It names the "
          "board by-id/talven-reader-sim-TEXT; one live board a serial in a port directory.",
@@ -135,6 +141,7 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
         return std::nullopt;
     }
     options.scenarioPath = parser.value("scenario");
+    options.tagDumps = parser.values("tag");
     const auto com = Number(parser, "com", 0, 255);
     const auto latency = Number(parser, "latency", 0, kLongestLatencyMs);
     const auto gap = Number(parser, "gap", 0, 60000);

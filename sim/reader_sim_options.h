@@ -13,8 +13,9 @@ struct ReaderSimOptions {
     QString portDir;
     int comNumber = 3;
     QString scenarioPath;
-    QString serial;      // empty: a name of the process's own
-    QString controlPath; // empty: no control FIFO
+    QStringList tagDumps; // --tag: talven-cli dump files whose tags join the field
+    QString serial;       // empty: a name of the process's own
+    QString controlPath;  // empty: no control FIFO
     BoardFaults faults;
 };
 

@@ -1,6 +1,7 @@
 #include "reader_sim_program.h"
 
 #include "board_control.h"
+#include "tag_dump_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -129,7 +130,10 @@ void ReaderSimProgram::Reload() {
         return;
     }
     QString error;
-    const auto scenario = BoardScenario::FromFile(options_.scenarioPath, &error);
+    auto scenario = BoardScenario::FromFile(options_.scenarioPath, &error);
+    if (scenario && !AddDumpedTags(*scenario, options_.tagDumps, &error)) {
+        scenario.reset();
+    }
     if (!scenario) {
         Refuse(QStringLiteral("field unchanged: ") + error);
         return;

@@ -19,9 +19,18 @@ const QString kTag1 = QStringLiteral("E007000012345678");
 const QString kTag2 = QStringLiteral("E004010012AB34C1");
 const QString kTag3 = QStringLiteral("E0160200C0FFEE0D");
 
-const QString kInventory = QStringLiteral("1 E004010012AB34C1 7 7\n"
-                                          "8 E007000012345678 3 2\n"
-                                          "13 E0160200C0FFEE0D 2 2\n");
+// The makers and chip families the demo field's UIDs give.
+#define MAKER_NXP " NXP Semiconductors ICODE SLI"
+#define MAKER_TI " Texas Instruments Tag-it HF-I Plus (inlay)"
+#define MAKER_EM " EM Microelectronic-Marin"
+// find's JSON list of the demo field's ISO 15693 tags with their makers.
+// The chip family "(inlay)" holds a raw string's default end: these take the delimiter "j".
+const QString kFieldTags = QStringLiteral(
+    R"j([{"chip":"ICODE SLI","id":"E004010012AB34C1","maker":"NXP Semiconductors","makerCode":"04"},{"chip":"Tag-it HF-I Plus (inlay)","id":"E007000012345678","maker":"Texas Instruments","makerCode":"07"},{"chip":null,"id":"E0160200C0FFEE0D","maker":"EM Microelectronic-Marin","makerCode":"16"}])j");
+
+const QString kInventory = QStringLiteral("1 E004010012AB34C1 7 7" MAKER_NXP "\n"
+                                          "8 E007000012345678 3 2" MAKER_TI "\n"
+                                          "13 E0160200C0FFEE0D 2 2" MAKER_EM "\n");
 const QString kIdentification = QStringLiteral("Talven reader simulator, TRF7960 HF reader");
 
 QString Cmd(const QString& pattern) {
@@ -57,15 +66,17 @@ void CliCommandsTest::commands_data() {
 
     QTest::newRow("inventory") << Steps{{"inventory", kInventory}};
     QTest::newRow("inventory, JSON")
-        << Steps{{"--json inventory", R"({"slot":"1","uid":"E004010012AB34C1","m":7,"a":7}
-{"slot":"8","uid":"E007000012345678","m":3,"a":2}
-{"slot":"13","uid":"E0160200C0FFEE0D","m":2,"a":2}
-)"}};
+        << Steps{{"--json inventory", R"j({"slot":"1","uid":"E004010012AB34C1","m":7,"a":7,"maker":"NXP Semiconductors","makerCode":"04","chip":"ICODE SLI"}
+{"slot":"8","uid":"E007000012345678","m":3,"a":2,"maker":"Texas Instruments","makerCode":"07","chip":"Tag-it HF-I Plus (inlay)"}
+{"slot":"13","uid":"E0160200C0FFEE0D","m":2,"a":2,"maker":"EM Microelectronic-Marin","makerCode":"16","chip":null}
+)j"}};
     QTest::newRow("inventory in one slot") << Steps{{"inventory --one-slot", "0 collision 7 7\n"}};
     QTest::newRow("inventory, JSON collision")
-        << Steps{{"inventory --json --one-slot", R"({"slot":"0","uid":null,"m":7,"a":7})"
-                                                 "\n"}};
-    QTest::newRow("inventory by AFI") << Steps{{"inventory --afi 07", "1 E004010012AB34C1 7 7\n"}};
+        << Steps{{"inventory --json --one-slot",
+                  R"({"slot":"0","uid":null,"m":7,"a":7,"maker":null,"makerCode":null,"chip":null})"
+                  "\n"}};
+    QTest::newRow("inventory by AFI")
+        << Steps{{"inventory --afi 07", "1 E004010012AB34C1 7 7" MAKER_NXP "\n"}};
     QTest::newRow("port named") << Steps{{"--port COM3 inventory", kInventory},
                                          {"--port \\\\.\\com3 inventory", kInventory}};
 
@@ -85,13 +96,16 @@ void CliCommandsTest::commands_data() {
         << Steps{{"security TAG1 03 00 --json", R"({"block":"03","security":"01","locked":true})"
                                                 "\n"}};
     QTest::newRow("sysinfo") << Steps{
-        {"sysinfo TAG2", "uid E004010012AB34C1 dsfid 10 afi 07 blocks 28 block-size 4\n"}};
+        {"sysinfo TAG2",
+         "uid E004010012AB34C1 dsfid 10 afi 07 blocks 28 block-size 4 maker" MAKER_NXP "\n"}};
     QTest::newRow("sysinfo, UID in lower case")
         << Steps{{"sysinfo e004010012ab34c1",
-                  "uid E004010012AB34C1 dsfid 10 afi 07 blocks 28 block-size 4\n"}};
+                  "uid E004010012AB34C1 dsfid 10 afi 07 blocks 28 block-size 4 maker" MAKER_NXP
+                  "\n"}};
     QTest::newRow("sysinfo, JSON") << Steps{
         {"--json sysinfo TAG3",
-         R"({"uid":"E0160200C0FFEE0D","dsfid":"00","afi":"00","blockCount":16,"blockSize":8})"
+         R"({"uid":"E0160200C0FFEE0D","dsfid":"00","afi":"00","blockCount":16,"blockSize":8,)"
+         R"("maker":"EM Microelectronic-Marin","makerCode":"16","chip":null})"
          "\n"}};
 
     QTest::newRow("write") << Steps{{"write TAG1 01 CAFEBABE", "ok\n"},
@@ -106,21 +120,25 @@ void CliCommandsTest::commands_data() {
                                    {"write TAG1 05 11111111", "", 1}};
     QTest::newRow("afi") << Steps{
         {"afi TAG1 3C", "ok\n"},
-        {"sysinfo TAG1", "uid E007000012345678 dsfid 00 afi 3c blocks 8 block-size 4\n"}};
+        {"sysinfo TAG1",
+         "uid E007000012345678 dsfid 00 afi 3c blocks 8 block-size 4 maker" MAKER_TI "\n"}};
     QTest::newRow("dsfid") << Steps{
         {"dsfid TAG1 5A", "ok\n"},
-        {"sysinfo TAG1", "uid E007000012345678 dsfid 5a afi 00 blocks 8 block-size 4\n"}};
+        {"sysinfo TAG1",
+         "uid E007000012345678 dsfid 5a afi 00 blocks 8 block-size 4 maker" MAKER_TI "\n"}};
     QTest::newRow("lock-afi") << Steps{{"lock-afi TAG1", "ok\n"}, {"afi TAG1 01", "", 1}};
     QTest::newRow("lock-dsfid") << Steps{{"lock-dsfid TAG1", "ok\n"}, {"dsfid TAG1 01", "", 1}};
     QTest::newRow("quiet and ready")
         << Steps{{"quiet TAG1", "ok\n"},
-                 {"inventory", "1 E004010012AB34C1 7 7\n13 E0160200C0FFEE0D 2 2\n"},
+                 {"inventory",
+                  "1 E004010012AB34C1 7 7" MAKER_NXP "\n13 E0160200C0FFEE0D 2 2" MAKER_EM "\n"},
                  {"ready TAG1", "ok\n"},
                  {"inventory", kInventory}};
     QTest::newRow("select") << Steps{{"select TAG2", "ok\n"}};
 
     QTest::newRow("dump") << Steps{{"dump TAG1",
-                                    "uid E007000012345678 dsfid 00 afi 00 blocks 8 block-size 4\n"
+                                    "uid E007000012345678 dsfid 00 afi 00 blocks 8 block-size 4 "
+                                    "maker" MAKER_TI "\n"
                                     "00 04030201 00 unlocked\n"
                                     "01 08070605 00 unlocked\n"
                                     "02 44332211 00 unlocked\n"
@@ -146,9 +164,9 @@ void CliCommandsTest::commands_data() {
                                     "T 1 14443B 11223344\n"}};
     QTest::newRow("find two protocols, JSON") << Steps{
         {"--json find --ticks 2 --protocols 14443b,15693",
-         R"({"time":"T","tick":1,"protocol":"15693","ids":["E004010012AB34C1","E007000012345678","E0160200C0FFEE0D"]}
+         R"({"time":"T","tick":1,"protocol":"15693","ids":["E004010012AB34C1","E007000012345678","E0160200C0FFEE0D"],"tags":)" + kFieldTags + R"(}
 {"time":"T","tick":1,"protocol":"14443B","ids":["11223344"]}
-{"time":"T","tick":2,"protocol":"15693","ids":["E004010012AB34C1","E007000012345678","E0160200C0FFEE0D"]}
+{"time":"T","tick":2,"protocol":"15693","ids":["E004010012AB34C1","E007000012345678","E0160200C0FFEE0D"],"tags":)" + kFieldTags + R"(}
 {"time":"T","tick":2,"protocol":"14443B","ids":["11223344"]}
 )"}};
 
@@ -255,7 +273,7 @@ void CliCommandsTest::help() {
     const QStringList commands{"find",    "inventory", "read",  "write",      "lock",
                                "sysinfo", "security",  "quiet", "select",     "ready",
                                "afi",     "lock-afi",  "dsfid", "lock-dsfid", "dump",
-                               "restore", "ports",     "raw",   "switch"};
+                               "restore", "ndef",      "ports", "raw",        "switch"};
     for (const QString& command : commands) {
         QVERIFY2(program.out.contains("\n  " + command + ' '), qPrintable(command));
         const QRegularExpression entry(

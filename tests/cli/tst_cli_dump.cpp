@@ -218,10 +218,11 @@ void CliDumpTest::restoreOfAfiAndDsfid() {
     cli.AddBoard(3, DemoScenario());
     const QString dumpFile = cli.File("tag.json");
     QCOMPARE(cli.Run({"dump", kTag1, "--out", dumpFile}).status, 0);
-    const QString original = QStringLiteral("uid E007000012345678 dsfid 00 afi 00 blocks 8 "
-                                            "block-size 4\n");
-    const QString changed = QStringLiteral("uid E007000012345678 dsfid 5a afi 3c blocks 8 "
-                                           "block-size 4\n");
+    const QString maker = QStringLiteral(" maker Texas Instruments Tag-it HF-I Plus (inlay)\n");
+    const QString original =
+        QStringLiteral("uid E007000012345678 dsfid 00 afi 00 blocks 8 block-size 4") + maker;
+    const QString changed =
+        QStringLiteral("uid E007000012345678 dsfid 5a afi 3c blocks 8 block-size 4") + maker;
     for (const char* step : {"afi TAG 3C", "dsfid TAG 5A"})
         QCOMPARE(cli.Run(Words(QString::fromLatin1(step).replace("TAG", kTag1))).status, 0);
 

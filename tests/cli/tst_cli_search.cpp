@@ -55,15 +55,18 @@ void CliSearchTest::tagsEnterAndLeave() {
     QVERIFY(find->waitForFinished(30000));
     QCOMPARE(find->exitCode(), 0);
     QCOMPARE(WithoutTimes(QString::fromUtf8(find->readAllStandardOutput())),
-             QStringLiteral("T 1 enter 15693 E004010012AB34C1\n"
-                            "T 1 enter 15693 E007000012345678\n"
-                            "T 1 enter 15693 E0160200C0FFEE0D\n"
+             QStringLiteral("T 1 enter 15693 E004010012AB34C1 NXP Semiconductors ICODE SLI\n"
+                            "T 1 enter 15693 E007000012345678 Texas Instruments Tag-it HF-I "
+                            "Plus (inlay)\n"
+                            "T 1 enter 15693 E0160200C0FFEE0D EM Microelectronic-Marin\n"
                             "T 1 enter 14443A 04A1B2C3D4\n"
                             "T 1 enter 14443A 041122BF3344556644\n"
                             "T 1 enter 14443B 11223344\n"
-                            "T 2 enter 15693 E0040100AABBCC02\n"
+                            "T 2 enter 15693 E0040100AABBCC02 NXP Semiconductors ICODE "
+                            "SLI\n"
                             "T 2 leave 14443A 04A1B2C3D4\n"
-                            "T 3 leave 15693 E0040100AABBCC02\n"
+                            "T 3 leave 15693 E0040100AABBCC02 NXP Semiconductors ICODE "
+                            "SLI\n"
                             "T 3 enter 14443A 04A1B2C3D4\n"));
     QCOMPARE(board.Payloads().size(), kDiscoveryPayloads + 3 * kTickPayloads);
 }

@@ -1,6 +1,6 @@
 // Runs the fuzz target without libFuzzer: the empty input, then pseudo-random inputs from a
 // fixed seed, half of them built from the pieces replies are made of, so every run is the same.
-// Usage: fuzz_iso15693_decoders [inputs]
+// Usage: fuzz_iso15693_decoders [inputs], and the same for every target built with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,11 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
+
+// Each target names itself in its report.
+#ifndef TALVEN_FUZZ_TARGET
+#define TALVEN_FUZZ_TARGET "fuzz_iso15693_decoders"
+#endif
 
 namespace {
 
@@ -75,6 +80,6 @@ int main(int argc, char** argv) {
     Run(std::string(4096, 'A'));
     for (long i = 0; i < inputs; ++i)
         Run(i % 2 == 0 ? StructuredReply(random) : RandomBytes(random));
-    std::printf("fuzz_iso15693_decoders: %ld inputs passed\n", inputs + 3);
+    std::printf(TALVEN_FUZZ_TARGET ": %ld inputs passed\n", inputs + 3);
     return 0;
 }

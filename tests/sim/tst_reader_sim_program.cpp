@@ -30,6 +30,7 @@ private slots:
     void runsDemoUntilTerminated();
     void relativePortDirectory();
     void fieldChangesOnHangUp();
+    void tagFromDumpFile();
     void badArguments_data();
     void badArguments();
     void help();
@@ -128,6 +129,35 @@ void TestReaderSimProgram::fieldChangesOnHangUp() {
     QCOMPARE(sim.exitCode(), 0);
 }
 
+// --tag puts the tag of a talven-cli dump file in the field: its UID, AFI, memory (shown most
+// significant byte first in the file, sent in memory order) and locks.
+void TestReaderSimProgram::tagFromDumpFile() {
+    QTemporaryDir dir;
+    const QString dump = dir.filePath(QStringLiteral("tag.json"));
+    QFile file(dump);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"uid": "E004010012345678", "dsfid": null, "afi": "07", "blockSize": 4,
+                   "blockCount": 2, "byteOrder": "msb-first", "blocks": [
+                   {"block": "00", "data": "010E40E1", "locked": false, "security": "00"},
+                   {"block": "01", "data": "AABBCCDD", "locked": true, "security": "01"}]})");
+    file.close();
+    QProcess sim;
+    sim.start(kProgram, {"--port-dir", dir.path(), "--tag", dump, "--no-pacing"});
+    QVERIFY(sim.waitForReadyRead(kProcessWaitMs));
+    sim.readLine();
+    PtyClient client(dir.filePath(QStringLiteral("COM3")));
+    client.Write(PtyClient::Frame("0CFF"));
+    const QByteArray inventory = client.Exchange("14060100");
+    QVERIFY2(inventory.contains("[78563412000104E0,"), inventory.constData());
+    QCOMPARE(client.Exchange("18002000"), QByteArray("[00E1400E01]"));
+    // Block 01 is locked: the tag answers a write with an error.
+    QCOMPARE(client.Exchange("18002101DDCCBBAA").left(3), QByteArray("[01"));
+    // System information: DSFID left out (null in the dump), AFI 07, 2 blocks of 4 bytes.
+    QVERIFY(client.Exchange("18002B").startsWith("[000E78563412000104E0070103"));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(kProcessWaitMs));
+}
+
 void TestReaderSimProgram::badArguments_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
@@ -152,6 +182,12 @@ void TestReaderSimProgram::badArguments_data() {
         << QStringList{"--port-dir", "/tmp", "--serial", QString(65, u'x')} << "longer than 64";
     QTest::newRow("empty control path")
         << QStringList{"--port-dir", "/tmp", "--control", ""} << "--control: the path is empty";
+    QTest::newRow("missing tag dump")
+        << QStringList{"--port-dir", "/tmp", "--tag", "/nonexistent.json"}
+        << "cannot read /nonexistent.json";
+    QTest::newRow("tag dump of another format")
+        << QStringList{"--port-dir", "/tmp", "--tag", kScenarios + "/demo.json"}
+        << "not a talven-cli dump";
     QTest::newRow("invalid scenario")
         << QStringList{"--port-dir", "/tmp", "--scenario", kScenarios + "/../README.md"}
         << "not valid JSON";
