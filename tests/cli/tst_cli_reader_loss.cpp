@@ -164,7 +164,7 @@ void CliReaderLossTest::unplugMidReply() {
     QString shown = WithoutTimes(result.out);
     // A search's first tick lists the tags as they enter; nothing else comes before the loss.
     if (command.startsWith("find"))
-        shown.remove(QRegularExpression(QStringLiteral("^T 1 enter 15693 E0[0-9A-F]{14}\n"),
+        shown.remove(QRegularExpression(QStringLiteral("^T 1 enter 15693 E0[0-9A-F]{14} .+\n"),
                                         QRegularExpression::MultilineOption));
     QCOMPARE(shown, out);
     QCOMPARE(WithoutTimes(result.err), message);
