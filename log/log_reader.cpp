@@ -56,7 +56,8 @@ LogReader::LogReader(std::FILE* stream) : m_stream(stream) {}
 // One line without its line end. A line longer than kLongestLogLine keeps its start; the rest
 // is read and dropped as it comes, so memory stays bounded on a file without line ends.
 std::optional<QByteArray> LogReader::RawLine(bool* cutShort) {
-    QByteArray line;
+    QByteArray& line = m_line;
+    line.resize(0); // keeps its room: most lines need no allocation
     *cutShort = false;
     for (;;) {
         if (m_pos >= m_buffer.size()) {

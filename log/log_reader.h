@@ -49,6 +49,7 @@ private:
 
     std::FILE* m_stream;
     QByteArray m_buffer;
+    QByteArray m_line;
     qsizetype m_pos = 0;
     bool m_eof = false;
     bool m_failed = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board_faults.h"
+#include "usb_adapter.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct ReaderSimOptions {
     QString serial;      // empty: a name of the process's own
     QString controlPath; // empty: no control FIFO
     BoardFaults faults;
+    sim::UsbAdapter adapter; // between the board and the host
 };
 
 inline constexpr int kLongestLatencyMs = 60000;

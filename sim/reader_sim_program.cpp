@@ -22,7 +22,9 @@ void Refuse(const QString& line) {
 
 ReaderSimProgram::ReaderSimProgram(const ReaderSimOptions& options, BoardScenario scenario)
     : options_(options), com_(QStringLiteral("COM%1").arg(options.comNumber)),
-      faults_(options.faults), board_(std::move(scenario), options.faults, options.serial) {}
+      faults_(options.faults), board_(std::move(scenario), options.faults, options.serial) {
+    board_.SetAdapter(options.adapter);
+}
 
 bool ReaderSimProgram::Start(QString* error) {
     if (!board_.Plug(options_.portDir, options_.comNumber, error)) {

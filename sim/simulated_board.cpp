@@ -6,6 +6,7 @@
 #include "line_clock.h"
 #include "pty_line.h"
 #include "reply_faults.h"
+#include "usb_adapter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kChunkBytes = 16;
 constexpr char kReaderMarker[] = "TRF79";
 constexpr qint64 kExclusiveCheckNs = 200'000'000;
 constexpr int kWriteStallMs = 100;
@@ -86,6 +86,7 @@ struct SimulatedBoard::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable payloadArrived;
     BoardFaults faults;
+    sim::UsbAdapter adapter;
     int framesUnderFaults = 0;    // since the plug or the last change of unplugAfterFrames
     int framesSinceFaultsSet = 0; // since the plug or the last SetFaults
     QStringList payloads;
@@ -199,8 +200,10 @@ void SimulatedBoard::Impl::Send(const QByteArray& reply, qint64 frameEndNs,
     SendPart(reply, start, now.pacing);
 }
 
-// Writes each chunk when its last byte would have left a real line, so the reply arrives as
-// one burst at the line rate. Returns when the part ended, or nothing when stopped or cut off.
+// Writes each piece when it would reach the host: for a board straight on the line, when its
+// last byte would have left a real line, so the reply arrives as one burst at the line rate;
+// through a USB adapter, as the adapter hands its packets over. Returns when the part left the
+// line, or nothing when stopped or cut off.
 std::optional<qint64> SimulatedBoard::Impl::SendPart(QByteArrayView part, qint64 startNs,
                                                      bool pacing) {
     if (!pacing) {
@@ -209,12 +212,18 @@ std::optional<qint64> SimulatedBoard::Impl::SendPart(QByteArrayView part, qint64
         }
         return sim::NowNs();
     }
-    for (qsizetype sent = 0; sent < part.size(); sent += kChunkBytes) {
-        const qsizetype length = std::min<qsizetype>(kChunkBytes, part.size() - sent);
-        if (!sim::SleepUntil(startNs + sim::WireNs(sent + length), stop) ||
-            !WriteAll(part.sliced(sent, length))) {
+    sim::UsbAdapter through;
+    {
+        std::lock_guard lock(mutex);
+        through = adapter;
+    }
+    qsizetype sent = 0;
+    for (const sim::Handover& handover :
+         sim::HandoverSchedule(through, part.size(), startNs, random)) {
+        if (!sim::SleepUntil(handover.atNs, stop) || !WriteAll(part.sliced(sent, handover.bytes))) {
             return std::nullopt;
         }
+        sent += handover.bytes;
     }
     return startNs + sim::WireNs(part.size());
 }
@@ -352,6 +361,11 @@ void SimulatedBoard::SetFaults(const BoardFaults& faults) {
     }
     impl_->faults = faults;
     impl_->framesSinceFaultsSet = 0;
+}
+
+void SimulatedBoard::SetAdapter(const sim::UsbAdapter& adapter) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->adapter = adapter;
 }
 
 void SimulatedBoard::ChangeField(const BoardScenario& scenario) {

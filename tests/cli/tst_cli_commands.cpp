@@ -255,7 +255,7 @@ void CliCommandsTest::help() {
     const QStringList commands{"find",    "inventory", "read",  "write",      "lock",
                                "sysinfo", "security",  "quiet", "select",     "ready",
                                "afi",     "lock-afi",  "dsfid", "lock-dsfid", "dump",
-                               "restore", "ports",     "raw",   "switch"};
+                               "restore", "ports",     "raw",   "switch", "trace"};
     for (const QString& command : commands) {
         QVERIFY2(program.out.contains("\n  " + command + ' '), qPrintable(command));
         const QRegularExpression entry(
