@@ -115,6 +115,10 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
          "plugs it back in.",
          "N", "0"},
         {"no-pacing", "Write replies at once instead of at the line rate."},
+        {"replay",
+         "Answer as the board in a recorded traffic log (Talven.log, or a talven-cli --log "
+         "file) did, frame by frame, on the port discovery found it on (unless --com).",
+         "FILE"},
         {"adapter",
          "The USB serial adapter the host reads the board through: direct (bytes at the line "
          "rate, the default), ftdi (62-byte packets and a latency timer) or cdc-acm (64-byte "
@@ -141,6 +145,8 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
         return std::nullopt;
     }
     options.scenarioPath = parser.value("scenario");
+    options.replayPath = parser.value("replay");
+    options.comGiven = parser.isSet("com");
     const auto com = Number(parser, "com", 0, 255);
     const auto latency = Number(parser, "latency", 0, kLongestLatencyMs);
     const auto gap = Number(parser, "gap", 0, 60000);

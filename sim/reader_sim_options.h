@@ -13,7 +13,9 @@ struct ReaderSimOptions {
     bool helpShown = false;
     QString portDir;
     int comNumber = 3;
+    bool comGiven = false;
     QString scenarioPath;
+    QString replayPath;  // a recorded log to answer from, instead of the field
     QString serial;      // empty: a name of the process's own
     QString controlPath; // empty: no control FIFO
     BoardFaults faults;

@@ -6,6 +6,7 @@
 #include "line_clock.h"
 #include "pty_line.h"
 #include "reply_faults.h"
+#include "session_replay.h"
 #include "usb_adapter.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <poll.h>
 #include <random>
@@ -34,6 +36,9 @@ constexpr int kWriteStallMs = 100;
 // beside how late a busy machine may let the tool read.
 constexpr qint64 kSettleBeforeVanishNs = 20'000'000;
 constexpr qint64 kDrainBeforeVanishNs = 2'000'000'000;
+// A replayed board that vanished comes back this long before the frame the recorded one answered
+// again: the tool had found its port open by then.
+constexpr qint64 kBackBeforeAnswerNs = 100'000'000;
 
 // Without a serial number, unique among the boards of all processes that share a port directory.
 QString StableName(const QString& serial) {
@@ -59,6 +64,8 @@ struct SimulatedBoard::Impl {
 
     void Run();
     bool Serve(const sim::HostFrame& frame);
+    bool ServeReplay(const sim::HostFrame& frame, sim::SessionReplay& replay);
+    void Settle();
     void Send(const QByteArray& reply, qint64 frameEndNs, const BoardFaults& now);
     std::optional<qint64> SendPart(QByteArrayView part, qint64 startNs, bool pacing);
     bool WriteAll(QByteArrayView bytes);
@@ -87,6 +94,7 @@ struct SimulatedBoard::Impl {
     mutable std::condition_variable payloadArrived;
     BoardFaults faults;
     sim::UsbAdapter adapter;
+    std::shared_ptr<sim::SessionReplay> replay;
     int framesUnderFaults = 0;    // since the plug or the last change of unplugAfterFrames
     int framesSinceFaultsSet = 0; // since the plug or the last SetFaults
     QStringList payloads;
@@ -140,6 +148,14 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
     std::optional<QByteArray> reply;
     BoardFaults now;
     bool vanish = false;
+    std::shared_ptr<sim::SessionReplay> replaying;
+    {
+        std::lock_guard lock(mutex);
+        replaying = replay;
+    }
+    if (replaying) {
+        return ServeReplay(frame, *replaying);
+    }
     {
         std::lock_guard lock(mutex);
         payloads.append(QString::fromLatin1(frame.payload));
@@ -161,13 +177,61 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
         Send(bytes, inboundFreeNs, now);
     }
     if (vanish) {
-        const qint64 sent = sim::NowNs();
-        sim::SleepUntil(sent + kSettleBeforeVanishNs, stop);
-        while (line.UnreadBytes() > 0 && sim::NowNs() < sent + kDrainBeforeVanishNs &&
-               sim::SleepUntil(sim::NowNs() + 1'000'000, stop)) {
-        }
+        Settle();
         Vanish();
         return false;
+    }
+    return true;
+}
+
+// Gives the tool time to take in what was sent before the board vanishes.
+void SimulatedBoard::Impl::Settle() {
+    const qint64 sent = sim::NowNs();
+    sim::SleepUntil(sent + kSettleBeforeVanishNs, stop);
+    while (line.UnreadBytes() > 0 && sim::NowNs() < sent + kDrainBeforeVanishNs &&
+           sim::SleepUntil(sim::NowNs() + 1'000'000, stop)) {
+    }
+}
+
+// The board answers as the recorded one did: the recorded reply after the recorded delay,
+// silence for a time-out, late bytes after the read, a cut and the board gone.
+bool SimulatedBoard::Impl::ServeReplay(const sim::HostFrame& frame, sim::SessionReplay& replay) {
+    BoardFaults now;
+    {
+        std::lock_guard lock(mutex);
+        payloads.append(QString::fromLatin1(frame.payload));
+        now = BoardFaults{.pacing = faults.pacing};
+    }
+    payloadArrived.notify_all();
+    const qint64 onWireNs = std::max(frame.firstByteNs, inboundFreeNs);
+    inboundFreeNs = onWireNs + sim::WireNs(frame.wireBytes);
+    const sim::SessionReplay::Step step = replay.Next(frame.payload);
+    if (!step.problem.isEmpty()) {
+        std::fprintf(stderr, "talven-reader-sim: %s\n", qPrintable(step.problem));
+        std::fflush(stderr);
+    }
+    if (!step.note.isEmpty()) {
+        std::printf("talven-reader-sim: %s\n", qPrintable(step.note));
+        std::fflush(stdout);
+    }
+    if (step.exchange == nullptr) {
+        return true;
+    }
+    const sim::RecordedExchange& recorded = *step.exchange;
+    now.latencyMs = int(recorded.delayNs / 1'000'000);
+    if (recorded.answer != sim::RecordedExchange::Answer::Silence && !recorded.reply.isEmpty()) {
+        Send(recorded.reply, inboundFreeNs, now);
+    }
+    if (recorded.answer == sim::RecordedExchange::Answer::Cut) {
+        Settle();
+        Vanish();
+        if (recorded.replugAfterNs > 0) {
+            replay.Vanished(onWireNs + recorded.replugAfterNs - kBackBeforeAnswerNs);
+        }
+        return false;
+    }
+    if (!recorded.late.isEmpty() && sim::SleepUntil(onWireNs + recorded.lateAfterNs, stop)) {
+        WriteAll(recorded.late);
     }
     return true;
 }
@@ -361,6 +425,11 @@ void SimulatedBoard::SetFaults(const BoardFaults& faults) {
     }
     impl_->faults = faults;
     impl_->framesSinceFaultsSet = 0;
+}
+
+void SimulatedBoard::SetReplay(std::shared_ptr<sim::SessionReplay> replay) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->replay = std::move(replay);
 }
 
 void SimulatedBoard::SetAdapter(const sim::UsbAdapter& adapter) {
