@@ -13,13 +13,16 @@
 #include "sim/simulated_board.h"
 
 #include <QProcess>
+#include <chrono>
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
 constexpr int kDefaultRuns = 100;
 constexpr int kIdentificationLength = 100; // longer than one 62- or 64-byte packet
+constexpr int kSettleMs = 50;              // beyond the longest latency timer measured
 
 struct Place {
     const char* name;
@@ -88,6 +91,10 @@ int main(int argc, char** argv) {
                 if (found == 0 && qEnvironmentVariableIsSet("BENCH_ADAPTERS_SHOW"))
                     std::printf("    not found, probe reply: '%s'\n", qPrintable(LastProbeReply()));
                 windowMs.push_back((MonotonicSeconds() - start) * 1000);
+                // The window discovers once, at its start: the tail of this run's reply, which
+                // may still come after the probe ended, is left to arrive before the next run
+                // (which reads it off as late) instead of landing in its probe.
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
             }
             int cli = 0;
             for (int run = 0; run < runs; ++run) {

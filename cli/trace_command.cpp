@@ -139,14 +139,16 @@ ExitStatus RunTrace(const CommandContext& context) {
     qsizetype heldBytes = 0;
     bool isLog = false;
     bool refused = false;
-    TraceSession session([&](const TraceEntry& entry) {
-        if (isLog) {
-            out.Write(entry);
-            return;
-        }
-        heldBytes += entry.text.size();
-        heldBack.push_back(entry);
-    });
+    TraceSession session(
+        [&](const TraceEntry& entry) {
+            if (isLog) {
+                out.Write(entry);
+                return;
+            }
+            heldBytes += entry.text.size();
+            heldBack.push_back(entry);
+        },
+        json);
     while (const std::optional<LogLine> line = reader.Next()) {
         session.Take(*line);
         if (!isLog && reader.LogLinesSeen() > 0) {

@@ -2,8 +2,6 @@
 
 #include "link/host_frame_reading.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 // Lines logged between a frame and its reply, such as the port name when the frame opened the
@@ -31,9 +29,17 @@ QString KindOf(LogLineKind kind) {
     return QStringLiteral("log");
 }
 
+// "COMn", or a name the operator entered as "\\.\" and the text.
 bool IsPortName(const QString& text) {
-    static const QRegularExpression port(QStringLiteral(R"(^(COM\d+|\\\\\.\\.*)$)"));
-    return port.match(text).hasMatch();
+    if (text.startsWith(QLatin1String("\\\\.\\")))
+        return true;
+    if (!text.startsWith(QLatin1String("COM")) || text.size() == 3)
+        return false;
+    for (qsizetype i = 3; i < text.size(); ++i) {
+        if (!text.at(i).isDigit())
+            return false;
+    }
+    return true;
 }
 
 // Lines that a message box showed the operator before they were logged.
@@ -239,7 +245,9 @@ void TraceSession::Event(const LogLine& line) {
         }
         break;
     }
-    entry.json[QStringLiteral("event")] = kind;
-    entry.json[QStringLiteral("text")] = line.text;
+    if (m_json) { // a log of noise is mostly events: text output spares them their objects
+        entry.json[QStringLiteral("event")] = kind;
+        entry.json[QStringLiteral("text")] = line.text;
+    }
     Emit(entry);
 }

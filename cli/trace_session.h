@@ -37,7 +37,8 @@ inline constexpr std::size_t kMostTagsListed = 10000;
 class TraceSession {
 public:
     using Sink = std::function<void(const TraceEntry&)>;
-    explicit TraceSession(Sink sink) : m_sink(std::move(sink)) {}
+    // With json, each entry also carries its fields as an object.
+    TraceSession(Sink sink, bool json) : m_sink(std::move(sink)), m_json(json) {}
 
     void Take(const LogLine& line);
     // The log ended: an exchange still open is handed on as it stands.
@@ -60,6 +61,7 @@ private:
     void Note(const ReplyMeaning& meaning, const QString& stamp);
 
     Sink m_sink;
+    bool m_json;
     std::optional<Open> m_open;
     QString m_lastPort; // the port named last, where discovery found the reader
     TraceCounts m_counts;

@@ -146,6 +146,10 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
     }
     options.scenarioPath = parser.value("scenario");
     options.replayPath = parser.value("replay");
+    if (!options.replayPath.isEmpty() && !options.scenarioPath.isEmpty()) {
+        Fail(QStringLiteral("--replay answers from the recording: it takes no --scenario"));
+        return std::nullopt;
+    }
     options.comGiven = parser.isSet("com");
     const auto com = Number(parser, "com", 0, 255);
     const auto latency = Number(parser, "latency", 0, kLongestLatencyMs);

@@ -51,14 +51,17 @@ QByteArray RunSession(CliRunner& cli, const QString& prefix,
     return log;
 }
 
-// talven-reader-sim --replay, run as a program in the runner's port directory.
+// talven-reader-sim run as a program in the runner's port directory: by default replaying a
+// recording.
 class ReplayBoard {
 public:
-    ReplayBoard(const CliRunner& cli, const QString& recording) {
+    ReplayBoard(const CliRunner& cli, const QString& recording)
+        : ReplayBoard(cli, QStringList{"--replay", recording}) {}
+    ReplayBoard(const CliRunner& cli, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TALVEN_PORT_DIR"), cli.PortDir());
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(TALVEN_READER_SIM), {"--replay", recording});
+        m_process.start(QStringLiteral(TALVEN_READER_SIM), arguments);
         m_process.waitForStarted();
         // Ready once it says where it is plugged in.
         while (!m_out.contains(" -> ") && m_process.waitForReadyRead(10000))
@@ -91,6 +94,7 @@ private slots:
     void initTestCase();
     void sameLogWithoutTheBoard();
     void differentFrameAndTheEnd();
+    void unplugReplayed();
 
 private:
     QByteArray m_recording;
@@ -168,6 +172,49 @@ void CliReplayTest::differentFrameAndTheEnd() {
     const CliRunner::Result after = cli.Run({"--timeout", "0.5", "--port", "COM4", "raw", "FF"});
     QCOMPARE(after.status, 3);
     QTRY_VERIFY(replay.Out().contains("the recording has ended after"));
+}
+
+// A search during which the board is unplugged and plugged back: the replayed board vanishes at
+// the same frame, the tool's opens fail, and the board comes back as the recorded one did.
+void CliReplayTest::unplugReplayed() {
+    CliRunner recorder;
+    const QString control = recorder.File("control");
+    QByteArray recorded;
+    {
+        ReplayBoard board(recorder, QStringList{"--com", "4", "--no-pacing", "--unplug-after", "20",
+                                                "--control", control, "--scenario",
+                                                TALVEN_DEMO_SCENARIO_FILE});
+        const auto search = recorder.Start({"--log", "search.log", "find", "--ticks", "26"});
+        QTRY_VERIFY_WITH_TIMEOUT(board.Out().contains("COM4 unplugged"), 20000);
+        QTest::qWait(300);
+        QFile fifo(control);
+        QVERIFY(fifo.open(QIODevice::WriteOnly));
+        fifo.write("plug\n");
+        fifo.close();
+        QVERIFY(search->waitForFinished(60000));
+        recorded = ReadAll(recorder.File("search.log"));
+    }
+    const QStringList recordedTexts = Texts(recorded);
+    const qsizetype failed = recordedTexts.indexOf("Failed to open port COM4");
+    QVERIFY2(failed > 0, qPrintable(recordedTexts.join('|')));
+
+    CliRunner cli;
+    QFile recording(cli.File("recorded.log"));
+    QVERIFY(recording.open(QIODevice::WriteOnly));
+    recording.write(recorded);
+    recording.close();
+    ReplayBoard replay(cli, recording.fileName());
+    // Fewer ticks than recorded: however many ticks the port fails in, the recording lasts.
+    const CliRunner::Result played = cli.Run({"--log", "play.log", "find", "--ticks", "20"});
+    QCOMPARE(played.status, 0);
+    const QStringList texts = Texts(ReadAll(cli.File("play.log")));
+    // The same up to the port failing to open, and the board back as it was.
+    QCOMPARE(texts.mid(0, failed + 1), recordedTexts.mid(0, failed + 1));
+    QVERIFY2(played.err.contains("the reader is gone") && played.err.contains("answers again"),
+             qPrintable(played.err));
+    QVERIFY(played.out.endsWith(" 14443B 11223344\n"));
+    QTRY_VERIFY(replay.Out().contains("COM4 unplugged"));
+    QVERIFY2(!replay.Err().contains("differs"), qPrintable(replay.Err()));
 }
 
 QTEST_GUILESS_MAIN(CliReplayTest)
