@@ -16,6 +16,10 @@
 #   ways out    Stop and Exit clicked while a tick waits for a silent board (41.46 s time-outs):
 #               the time to the search stopped, and to the window ended with the port free
 #               (target: < 1 s); real pointer clicks on Xvfb, queued ones offscreen
+#   adapters    discovery through each USB serial adapter profile of the simulated board (direct,
+#               cdc-acm, ftdi at 16 and 2 ms), the reader's marker at the start, middle and end
+#               of its identification: the window's and talven-cli's, 100 runs each; the rates
+#               found (target: every run)
 #   cli find    talven-cli find --seconds 60 beside the window's search (bench_tick, about as
 #               many ticks, at the same time), each against its own board: ticks per second of
 #               both from their median tick periods (target: talven-cli within 1 %)
@@ -34,7 +38,7 @@ hour=
 [ "${1:-}" = --hour ] && hour=1
 build_tree "$TALVEN_ROOT/build-bench" "-DCMAKE_BUILD_TYPE=Release" \
     bench_round_trip bench_start bench_discovery bench_tick bench_waiting bench_ways_out \
-    bench_cli_find bench_cli_memory \
+    bench_cli_find bench_cli_memory bench_adapters \
     talven-cli
 bench=$TALVEN_ROOT/build-bench/bench
 
@@ -70,6 +74,8 @@ section "Round trip"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_round_trip"
 section "Discovery"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_discovery"
+section "Discovery through USB serial adapters"
+run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_adapters"
 section "Start (offscreen)"
 run env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench/bench_start"
 

@@ -7,6 +7,7 @@
 #include "ndef_commands.h"
 #include "ports_command.h"
 #include "tag_commands.h"
+#include "trace_command.h"
 
 namespace {
 
@@ -185,6 +186,28 @@ std::vector<CommandSpec> MakeCommands() {
          1,
          {},
          &RunRaw},
+        {"trace",
+         "FILE",
+         "a traffic log read as meaning: an entry per exchange or event",
+         "Reads FILE, a Talven.log of the window or a --log file of talven-cli (\"-\":\n"
+         "stdin), and prints the session as meaning, an entry per exchange with its time:\n"
+         "the frame by its command and fields (ISO 15693 requests through the same\n"
+         "command table, set-up steps and register writes by name), then what the reply\n"
+         "says, through the decoders of the \"15693\" page and the tag finder: UIDs by\n"
+         "slot, block data, a tag's error by its ISO 15693 name, ISO 14443A IDs, ISO\n"
+         "14443B PUPI, application data and protocol info; or \"no reply (time-out)\",\n"
+         "a cut reply, a reply that does not fit its request. Every other line is an\n"
+         "event: ports tried, where discovery found the reader, message boxes, late\n"
+         "bytes, the tool's own lines; a line that is not a log line, or a frame that is\n"
+         "not a host frame, is shown with its line number. --json: one object per entry.\n"
+         "Nothing is opened but FILE. Input that holds no log line is refused (exit\n"
+         "status 2).",
+         1,
+         1,
+         {{"summary", nullptr,
+           "at the end: exchanges, time-outs, late and cut replies, tag errors by kind, and "
+           "the tags seen, first and last"}},
+         &RunTrace},
         {"switch",
          "agc|am|enable on|off",
          "the reader's AGC, main channel AM or TRF7960",

@@ -3,6 +3,7 @@
 #include "blocking_call.h"
 #include "exchange_run.h"
 #include "host_frame.h"
+#include "probe_reply.h"
 #include "log/traffic_log.h"
 #include "reader_commands.h"
 #include "serial_port.h"
@@ -141,6 +142,7 @@ int ReadReply(QString& reply, int maxBytes) {
                               received < 0 ? QStringLiteral("Read from port failed") : QString());
         received = 0;
     } else {
+        received = ReadRestOfProbeReply(*port, bytes, received);
         // The text ends at a zero byte; the count still holds every byte received.
         text = ReplyText(bytes, received);
         Log(QStringLiteral("<-- ") + text);

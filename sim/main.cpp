@@ -85,7 +85,19 @@ int main(int argc, char* argv[]) {
                                             !watch.Start(options->controlPath, &error))) {
         return NotStarted(error);
     }
-    ReaderSimProgram program(*options, std::move(scenario));
+    std::shared_ptr<sim::SessionReplay> replay;
+    if (!options->replayPath.isEmpty()) {
+        QString error;
+        auto recorded = sim::ReadRecordedSession(options->replayPath, &error);
+        if (!recorded) {
+            std::fprintf(stderr, "talven-reader-sim: %s\n", qPrintable(error));
+            return kBadArguments;
+        }
+        replay = std::make_shared<sim::SessionReplay>(std::move(*recorded));
+        std::printf("talven-reader-sim: replay of %s: %zu frames\n",
+                    qPrintable(options->replayPath), replay->Count());
+    }
+    ReaderSimProgram program(*options, std::move(scenario), replay);
     if (!program.Start(&error)) {
         return NotStarted(error);
     }
@@ -95,6 +107,7 @@ int main(int argc, char* argv[]) {
         pollfd fds[2] = {{signalFd, POLLIN, 0}, {control.Fd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, kLookMs);
         program.NoticeUnplug();
+        program.ReplugWhenDue();
         if (ready > 0 && fds[1].revents != 0) {
             for (const QByteArray& line : control.ReadLines()) {
                 program.Carry(line);

@@ -122,6 +122,17 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
          "plugs it back in.",
          "N", "0"},
         {"no-pacing", "Write replies at once instead of at the line rate."},
+        {"replay",
+         "Answer as the board in a recorded traffic log (Talven.log, or a talven-cli --log "
+         "file) did, frame by frame, on the port discovery found it on (unless --com).",
+         "FILE"},
+        {"adapter",
+         "The USB serial adapter the host reads the board through: direct (bytes at the line "
+         "rate, the default), ftdi (62-byte packets and a latency timer) or cdc-acm (64-byte "
+         "packets at each 1 ms USB frame).",
+         "NAME", "direct"},
+        {"latency-timer", "The ftdi adapter's latency timer in milliseconds, 1 to 255.", "MS",
+         "16"},
     });
     if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
         const QString reason =
@@ -142,13 +153,34 @@ std::optional<ReaderSimOptions> ParseReaderSimArguments(const QStringList& argum
     }
     options.scenarioPath = parser.value("scenario");
     options.tagDumps = parser.values("tag");
+    options.replayPath = parser.value("replay");
+    if (!options.replayPath.isEmpty() &&
+        (!options.scenarioPath.isEmpty() || !options.tagDumps.isEmpty())) {
+        Fail(
+            QStringLiteral("--replay answers from the recording: it takes no --scenario or --tag"));
+        return std::nullopt;
+    }
+    options.comGiven = parser.isSet("com");
     const auto com = Number(parser, "com", 0, 255);
     const auto latency = Number(parser, "latency", 0, kLongestLatencyMs);
     const auto gap = Number(parser, "gap", 0, 60000);
     const auto unplugAfter = Number(parser, "unplug-after", 0, 1000000);
-    if (!com || !latency || !gap || !unplugAfter) {
+    const auto latencyTimer = Number(parser, "latency-timer", 1, sim::kLongestLatencyTimerMs);
+    if (!com || !latency || !gap || !unplugAfter || !latencyTimer) {
         return std::nullopt;
     }
+    const std::optional<sim::UsbAdapter> adapter =
+        sim::AdapterNamed(parser.value("adapter"), *latencyTimer);
+    if (!adapter) {
+        Fail(QStringLiteral("--adapter takes direct, ftdi or cdc-acm, not '%1'")
+                 .arg(parser.value("adapter")));
+        return std::nullopt;
+    }
+    if (parser.isSet("latency-timer") && adapter->kind != sim::UsbAdapter::Kind::Ftdi) {
+        Fail(QStringLiteral("--latency-timer is the ftdi adapter's"));
+        return std::nullopt;
+    }
+    options.adapter = *adapter;
     options.comNumber = *com;
     options.faults.latencyMs = *latency;
     options.faults.gapMs = *gap;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board_faults.h"
+#include "usb_adapter.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,11 +13,14 @@ struct ReaderSimOptions {
     bool helpShown = false;
     QString portDir;
     int comNumber = 3;
+    bool comGiven = false;
     QString scenarioPath;
     QStringList tagDumps; // --tag: talven-cli dump files whose tags join the field
+    QString replayPath;   // a recorded log to answer from, instead of the field
     QString serial;       // empty: a name of the process's own
     QString controlPath;  // empty: no control FIFO
     BoardFaults faults;
+    sim::UsbAdapter adapter; // between the board and the host
 };
 
 inline constexpr int kLongestLatencyMs = 60000;

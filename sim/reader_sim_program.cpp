@@ -1,6 +1,7 @@
 #include "reader_sim_program.h"
 
 #include "board_control.h"
+#include "line_clock.h"
 #include "tag_dump_file.h"
 
 #include <QDir>
@@ -21,12 +22,35 @@ void Refuse(const QString& line) {
 
 } // namespace
 
-ReaderSimProgram::ReaderSimProgram(const ReaderSimOptions& options, BoardScenario scenario)
-    : options_(options), com_(QStringLiteral("COM%1").arg(options.comNumber)),
-      faults_(options.faults), board_(std::move(scenario), options.faults, options.serial) {}
+namespace {
+
+int ComOf(const ReaderSimOptions& options, const sim::SessionReplay* replay) {
+    if (replay != nullptr && !options.comGiven && replay->ComNumber() >= 0)
+        return replay->ComNumber();
+    return options.comNumber;
+}
+
+} // namespace
+
+ReaderSimProgram::ReaderSimProgram(const ReaderSimOptions& options, BoardScenario scenario,
+                                   std::shared_ptr<sim::SessionReplay> replay)
+    : options_(options), comNumber_(ComOf(options, replay.get())),
+      com_(QStringLiteral("COM%1").arg(comNumber_)), faults_(options.faults),
+      board_(std::move(scenario), options.faults, options.serial), replay_(std::move(replay)) {
+    board_.SetAdapter(options.adapter);
+    if (replay_)
+        board_.SetReplay(replay_);
+}
+
+void ReaderSimProgram::ReplugWhenDue() {
+    if (replay_ && !board_.IsPlugged() && replay_->TakeReplug(sim::NowNs())) {
+        NoticeUnplug();
+        Plug();
+    }
+}
 
 bool ReaderSimProgram::Start(QString* error) {
-    if (!board_.Plug(options_.portDir, options_.comNumber, error)) {
+    if (!board_.Plug(options_.portDir, comNumber_, error)) {
         return false;
     }
     plugged_ = true;
@@ -64,7 +88,7 @@ void ReaderSimProgram::Plug() {
         return;
     }
     QString error;
-    if (!board_.Plug(options_.portDir, options_.comNumber, &error)) {
+    if (!board_.Plug(options_.portDir, comNumber_, &error)) {
         Refuse(QStringLiteral("plug: ") + error);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "board_scenario.h"
 #include "reader_sim_options.h"
+#include "session_replay.h"
 #include "simulated_board.h"
 
 #include <QByteArrayView>
@@ -11,7 +12,9 @@
 // stdout, why something could not be done on stderr).
 class ReaderSimProgram {
 public:
-    ReaderSimProgram(const ReaderSimOptions& options, BoardScenario scenario);
+    // With replay, the board answers as the recorded one did, on its port unless --com.
+    ReaderSimProgram(const ReaderSimOptions& options, BoardScenario scenario,
+                     std::shared_ptr<sim::SessionReplay> replay = {});
 
     // Plugs the board in and says where; false, with the reason, when it cannot be.
     bool Start(QString* error);
@@ -23,6 +26,8 @@ public:
     void NoticeUnplug();
     // Nobody here reads the board's record of frames; an all-day run must not grow it.
     void ForgetFrames() { board_.ClearPayloads(); }
+    // A replayed board that vanished as recorded comes back when the recorded one did.
+    void ReplugWhenDue();
     void Stop() { board_.Unplug(); }
 
 private:
@@ -32,8 +37,10 @@ private:
     void ChangeFaults(const BoardFaults& faults);
 
     const ReaderSimOptions options_;
+    const int comNumber_;
     const QString com_;
     BoardFaults faults_;
     SimulatedBoard board_;
+    std::shared_ptr<sim::SessionReplay> replay_;
     bool plugged_ = false;
 };

@@ -6,6 +6,8 @@
 #include "line_clock.h"
 #include "pty_line.h"
 #include "reply_faults.h"
+#include "session_replay.h"
+#include "usb_adapter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <poll.h>
 #include <random>
@@ -24,7 +27,6 @@
 
 namespace {
 
-constexpr int kChunkBytes = 16;
 constexpr char kReaderMarker[] = "TRF79";
 constexpr qint64 kExclusiveCheckNs = 200'000'000;
 constexpr int kWriteStallMs = 100;
@@ -34,6 +36,9 @@ constexpr int kWriteStallMs = 100;
 // beside how late a busy machine may let the tool read.
 constexpr qint64 kSettleBeforeVanishNs = 20'000'000;
 constexpr qint64 kDrainBeforeVanishNs = 2'000'000'000;
+// A replayed board that vanished comes back this long before the frame the recorded one answered
+// again: the tool had found its port open by then.
+constexpr qint64 kBackBeforeAnswerNs = 100'000'000;
 
 // Without a serial number, unique among the boards of all processes that share a port directory.
 QString StableName(const QString& serial) {
@@ -59,6 +64,8 @@ struct SimulatedBoard::Impl {
 
     void Run();
     bool Serve(const sim::HostFrame& frame);
+    bool ServeReplay(const sim::HostFrame& frame, sim::SessionReplay& replay);
+    void Settle();
     void Send(const QByteArray& reply, qint64 frameEndNs, const BoardFaults& now);
     std::optional<qint64> SendPart(QByteArrayView part, qint64 startNs, bool pacing);
     bool WriteAll(QByteArrayView bytes);
@@ -86,6 +93,8 @@ struct SimulatedBoard::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable payloadArrived;
     BoardFaults faults;
+    sim::UsbAdapter adapter;
+    std::shared_ptr<sim::SessionReplay> replay;
     int framesUnderFaults = 0;    // since the plug or the last change of unplugAfterFrames
     int framesSinceFaultsSet = 0; // since the plug or the last SetFaults
     QStringList payloads;
@@ -139,6 +148,14 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
     std::optional<QByteArray> reply;
     BoardFaults now;
     bool vanish = false;
+    std::shared_ptr<sim::SessionReplay> replaying;
+    {
+        std::lock_guard lock(mutex);
+        replaying = replay;
+    }
+    if (replaying) {
+        return ServeReplay(frame, *replaying);
+    }
     {
         std::lock_guard lock(mutex);
         payloads.append(QString::fromLatin1(frame.payload));
@@ -162,13 +179,61 @@ bool SimulatedBoard::Impl::Serve(const sim::HostFrame& frame) {
         Send(bytes, inboundFreeNs, now);
     }
     if (vanish) {
-        const qint64 sent = sim::NowNs();
-        sim::SleepUntil(sent + kSettleBeforeVanishNs, stop);
-        while (line.UnreadBytes() > 0 && sim::NowNs() < sent + kDrainBeforeVanishNs &&
-               sim::SleepUntil(sim::NowNs() + 1'000'000, stop)) {
-        }
+        Settle();
         Vanish();
         return false;
+    }
+    return true;
+}
+
+// Gives the tool time to take in what was sent before the board vanishes.
+void SimulatedBoard::Impl::Settle() {
+    const qint64 sent = sim::NowNs();
+    sim::SleepUntil(sent + kSettleBeforeVanishNs, stop);
+    while (line.UnreadBytes() > 0 && sim::NowNs() < sent + kDrainBeforeVanishNs &&
+           sim::SleepUntil(sim::NowNs() + 1'000'000, stop)) {
+    }
+}
+
+// The board answers as the recorded one did: the recorded reply after the recorded delay,
+// silence for a time-out, late bytes after the read, a cut and the board gone.
+bool SimulatedBoard::Impl::ServeReplay(const sim::HostFrame& frame, sim::SessionReplay& replay) {
+    BoardFaults now;
+    {
+        std::lock_guard lock(mutex);
+        payloads.append(QString::fromLatin1(frame.payload));
+        now = BoardFaults{.pacing = faults.pacing};
+    }
+    payloadArrived.notify_all();
+    const qint64 onWireNs = std::max(frame.firstByteNs, inboundFreeNs);
+    inboundFreeNs = onWireNs + sim::WireNs(frame.wireBytes);
+    const sim::SessionReplay::Step step = replay.Next(frame.payload);
+    if (!step.problem.isEmpty()) {
+        std::fprintf(stderr, "talven-reader-sim: %s\n", qPrintable(step.problem));
+        std::fflush(stderr);
+    }
+    if (!step.note.isEmpty()) {
+        std::printf("talven-reader-sim: %s\n", qPrintable(step.note));
+        std::fflush(stdout);
+    }
+    if (step.exchange == nullptr) {
+        return true;
+    }
+    const sim::RecordedExchange& recorded = *step.exchange;
+    now.latencyMs = int(recorded.delayNs / 1'000'000);
+    if (recorded.answer != sim::RecordedExchange::Answer::Silence && !recorded.reply.isEmpty()) {
+        Send(recorded.reply, inboundFreeNs, now);
+    }
+    if (recorded.answer == sim::RecordedExchange::Answer::Cut) {
+        Settle();
+        Vanish();
+        if (recorded.replugAfterNs > 0) {
+            replay.Vanished(onWireNs + recorded.replugAfterNs - kBackBeforeAnswerNs);
+        }
+        return false;
+    }
+    if (!recorded.late.isEmpty() && sim::SleepUntil(onWireNs + recorded.lateAfterNs, stop)) {
+        WriteAll(recorded.late);
     }
     return true;
 }
@@ -201,8 +266,10 @@ void SimulatedBoard::Impl::Send(const QByteArray& reply, qint64 frameEndNs,
     SendPart(reply, start, now.pacing);
 }
 
-// Writes each chunk when its last byte would have left a real line, so the reply arrives as
-// one burst at the line rate. Returns when the part ended, or nothing when stopped or cut off.
+// Writes each piece when it would reach the host: for a board straight on the line, when its
+// last byte would have left a real line, so the reply arrives as one burst at the line rate;
+// through a USB adapter, as the adapter hands its packets over. Returns when the part left the
+// line, or nothing when stopped or cut off.
 std::optional<qint64> SimulatedBoard::Impl::SendPart(QByteArrayView part, qint64 startNs,
                                                      bool pacing) {
     if (!pacing) {
@@ -211,12 +278,18 @@ std::optional<qint64> SimulatedBoard::Impl::SendPart(QByteArrayView part, qint64
         }
         return sim::NowNs();
     }
-    for (qsizetype sent = 0; sent < part.size(); sent += kChunkBytes) {
-        const qsizetype length = std::min<qsizetype>(kChunkBytes, part.size() - sent);
-        if (!sim::SleepUntil(startNs + sim::WireNs(sent + length), stop) ||
-            !WriteAll(part.sliced(sent, length))) {
+    sim::UsbAdapter through;
+    {
+        std::lock_guard lock(mutex);
+        through = adapter;
+    }
+    qsizetype sent = 0;
+    for (const sim::Handover& handover :
+         sim::HandoverSchedule(through, part.size(), startNs, random)) {
+        if (!sim::SleepUntil(handover.atNs, stop) || !WriteAll(part.sliced(sent, handover.bytes))) {
             return std::nullopt;
         }
+        sent += handover.bytes;
     }
     return startNs + sim::WireNs(part.size());
 }
@@ -359,6 +432,16 @@ void SimulatedBoard::SetFaults(const BoardFaults& faults) {
     }
     impl_->faults = faults;
     impl_->framesSinceFaultsSet = 0;
+}
+
+void SimulatedBoard::SetReplay(std::shared_ptr<sim::SessionReplay> replay) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->replay = std::move(replay);
+}
+
+void SimulatedBoard::SetAdapter(const sim::UsbAdapter& adapter) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->adapter = adapter;
 }
 
 void SimulatedBoard::ChangeField(const BoardScenario& scenario) {

@@ -2,6 +2,11 @@
 
 #include "board_faults.h"
 #include "board_scenario.h"
+#include "usb_adapter.h"
+
+namespace sim {
+class SessionReplay;
+}
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +46,10 @@ public:
     // Takes effect from the next frame. unplugAfterFrames counts from the plug, or from here when
     // this changes it.
     void SetFaults(const BoardFaults& faults);
+    // From the next frame on, the board answers as a recorded one did instead of from its field.
+    void SetReplay(std::shared_ptr<sim::SessionReplay> replay);
+    // The USB serial adapter between the board and the host, from the next reply on.
+    void SetAdapter(const sim::UsbAdapter& adapter);
     // Tags and cards enter and leave the field, from the next frame on: the field becomes the
     // scenario's. ISO 15693 tags that stay keep what was written to them and their state.
     void ChangeField(const BoardScenario& scenario);

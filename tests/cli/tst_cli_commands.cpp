@@ -270,10 +270,10 @@ void CliCommandsTest::help() {
     for (const QString& option : global)
         QVERIFY2(inManual(option), qPrintable(option));
 
-    const QStringList commands{"find",    "inventory", "read",  "write",      "lock",
-                               "sysinfo", "security",  "quiet", "select",     "ready",
-                               "afi",     "lock-afi",  "dsfid", "lock-dsfid", "dump",
-                               "restore", "ndef",      "ports", "raw",        "switch"};
+    const QStringList commands{"find",     "inventory",  "read",   "write",   "lock", "sysinfo",
+                               "security", "quiet",      "select", "ready",   "afi",  "lock-afi",
+                               "dsfid",    "lock-dsfid", "dump",   "restore", "ndef", "ports",
+                               "raw",      "switch",     "trace"};
     for (const QString& command : commands) {
         QVERIFY2(program.out.contains("\n  " + command + ' '), qPrintable(command));
         const QRegularExpression entry(
