@@ -4,6 +4,7 @@
 #include "inventory_decoder.h"
 #include "iso15693_page_template.h"
 #include "iso15693_request.h"
+#include "iso15693_sending.h"
 #include "link/reader_link.h"
 #include "request_choices.h"
 #include "system_info_decoder.h"
