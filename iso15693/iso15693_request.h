@@ -17,6 +17,8 @@ struct Iso15693Request {
     QString data;       // byte-reversed as a whole
     QString dsfid;
     QString afi;
+
+    bool operator==(const Iso15693Request&) const = default;
 };
 
 extern Iso15693Request g_iso15693Request;

@@ -1,12 +1,21 @@
 #include "log_file.h"
 
 #include "log_line_format.h"
+#include "log_state.h"
 
 #include <QTime>
 
 QString g_logFilePath = QString::fromLatin1(kLogFileName);
 std::unique_ptr<std::ofstream> g_logFile;
 int g_logFileOpen = 0;
+
+namespace {
+const LibraryGlobals kLogFileGlobals{
+    StateOf(kLogLibrary, "g_logFilePath", g_logFilePath),
+    StateOf(kLogLibrary, "g_logFile", g_logFile),
+    StateOf(kLogLibrary, "g_logFileOpen", g_logFileOpen),
+};
+} // namespace
 
 bool OpenLogFile() {
     // The run's first line starts the file afresh. A line after the close line belongs to the
