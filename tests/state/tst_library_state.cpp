@@ -58,8 +58,9 @@ struct StateSymbol {
 };
 
 // The writable objects of an archive or program (initialised data, zeroed data, thread-local),
-// demangled. No state: relocated constants (.data.rel.ro), guard variables, the compiler's own
-// references, Qt's meta type records, and constants built at start, which are named kName.
+// demangled. No state: relocated constants (.data.rel.ro), guard variables, the compiler's and
+// AddressSanitizer's own records, Qt's meta type records, and constants built at start, which
+// are named kName.
 QList<StateSymbol> StateSymbolsOf(const QString& file) {
     QProcess objdump;
     objdump.start(QStringLiteral(TALVEN_OBJDUMP),
@@ -85,6 +86,7 @@ QList<StateSymbol> StateSymbolsOf(const QString& file) {
         static const QRegularExpression constant(QStringLiteral(R"((^|::)k[A-Z]\w*$)"));
         if (!writable || name.startsWith(QLatin1String("guard variable for ")) ||
             name.startsWith(QLatin1String("DW.ref.")) ||
+            name.startsWith(QLatin1String("__odr_asan.")) ||
             name.startsWith(QLatin1String("QtPrivate::QMetaTypeInterfaceWrapper<")) ||
             name.startsWith(QLatin1String("QMetaTypeIdQObject<")) ||
             constant.match(name).hasMatch())
