@@ -1,11 +1,8 @@
 # The library graph as the include check (scripts/check_includes.cmake) reads it: for each of
-# the project's targets its source files and the headers it owns, and the targets whose headers
-# it may include (itself, what it links, and what those pass on to it).
-#
-# A header of a subsystem's folder belongs to the library that lists it among its sources, else
-# to the one that compiles the source file of its name (x.h: x.cpp, x_posix.cpp, x_win32.cpp),
-# else to the only static library of its folder; the check refuses one that none of these give
-# an owner. The helpers of tests/ and bench/ belong to no library.
+# the project's targets its source files and the targets whose headers it may include (itself,
+# what it links, and what those pass on to it); the headers each library lists; each subsystem
+# folder's static libraries. The check finds which library a header belongs to from these and
+# from the sources as they are when it runs. The helpers of tests/ and bench/ belong to none.
 
 # Every target defined in the directory and below it.
 function(_talven_targets_below dir out)
@@ -88,57 +85,25 @@ function(talven_write_include_graph file)
             endif()
         endif()
     endforeach()
-    # Header owners: listed, then by the source file of the same name.
+    # Headers a library lists are its own; the check finds the owners of the others from the
+    # sources as they are when it runs (a header added since configuring too).
     foreach(target ${libraries})
         foreach(path ${files_${target}})
             if(path MATCHES "\\.h$")
-                set(owner_${path} ${target})
+                string(APPEND text "set(\"talven_owner_${path}\" ${target})\n")
             endif()
         endforeach()
     endforeach()
-    foreach(target ${libraries})
-        foreach(path ${files_${target}})
-            if(path MATCHES "\\.cpp$")
-                string(REGEX REPLACE "(_posix|_win32)?\\.cpp$" ".h" header ${path})
-                if(EXISTS ${header} AND NOT DEFINED owner_${header})
-                    set(owner_${header} ${target})
-                endif()
-            endif()
-        endforeach()
-    endforeach()
-    # The headers left, in a folder of one static library: that library's.
-    foreach(target ${libraries})
-        get_target_property(dir ${target} SOURCE_DIR)
-        list(LENGTH static_libraries_in_${dir} count)
-        if(count EQUAL 1 AND static_libraries_in_${dir} STREQUAL target)
-            file(GLOB headers ${dir}/*.h)
-            foreach(header ${headers})
-                if(NOT DEFINED owner_${header})
-                    set(owner_${header} ${target})
-                endif()
-            endforeach()
-        endif()
-    endforeach()
-
-    set(owned_headers)
     foreach(target ${targets})
         _talven_reachable(${target} reach)
-        get_target_property(dir ${target} SOURCE_DIR)
-        string(APPEND text "set(talven_dir_${target} \"${dir}\")\n")
         string(APPEND text "set(talven_reach_${target} \"${reach}\")\n")
         string(APPEND text "set(talven_files_${target} \"${files_${target}}\")\n")
     endforeach()
-    # Each target also checks the headers it owns but does not list.
-    get_cmake_property(variables VARIABLES)
-    foreach(variable ${variables})
-        if(variable MATCHES "^owner_(/.*)$")
-            set(header ${CMAKE_MATCH_1})
-            string(APPEND text "set(\"talven_owner_${header}\" ${${variable}})\n")
-            list(APPEND owned_headers ${header})
-        endif()
+    foreach(dir ${library_dirs})
+        string(APPEND text "set(\"talven_static_libraries_in_${dir}\" \"${static_libraries_in_${dir}}\")\n")
     endforeach()
+    string(APPEND text "set(talven_libraries \"${libraries}\")\n")
     string(APPEND text "set(talven_targets \"${targets}\")\n")
-    string(APPEND text "set(talven_owned_headers \"${owned_headers}\")\n")
     string(APPEND text "set(talven_library_dirs \"${library_dirs}\")\n")
     file(WRITE ${file} "${text}")
 endfunction()
