@@ -2,6 +2,7 @@
 
 #include "iso15693/hex_text.h"
 #include "iso15693/iso15693_request.h"
+#include "iso15693/iso15693_sending.h"
 #include "iso15693/request_composition.h"
 #include "iso15693/tag_answer.h"
 #include "link/reader_link.h"

@@ -2,10 +2,12 @@
 
 #include "block_reader.h"
 #include "iso15693/block_read_decoder.h"
+#include "iso15693/block_read_report.h"
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
 #include "iso15693/inventory_decoder.h"
 #include "iso15693/iso15693_request.h"
+#include "iso15693/system_info_report.h"
 #include "iso15693/tag_answer.h"
 #include "iso15693_session.h"
 #include "maker_output.h"

@@ -3,6 +3,7 @@
 #include "iso15693/block_read_decoder.h"
 #include "iso15693/block_security_decoder.h"
 #include "iso15693/hex_text.h"
+#include "iso15693/system_info_report.h"
 #include "iso15693/tag_answer.h"
 #include "iso15693_session.h"
 #include "messages.h"

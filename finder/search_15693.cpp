@@ -3,6 +3,7 @@
 #include "finder/reply_scan.h"
 #include "finder/tag_id_rules.h"
 #include "iso15693/iso15693_request.h"
+#include "iso15693/iso15693_sending.h"
 #include "log/traffic_log.h"
 
 int Search15693(IdList& ids) {

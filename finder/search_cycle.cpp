@@ -1,5 +1,6 @@
 #include "finder/search_cycle.h"
 
+#include "finder/finder_search_state.h"
 #include "finder/search_14443a.h"
 #include "finder/search_14443b.h"
 #include "finder/search_15693.h"
@@ -10,6 +11,11 @@ namespace {
 
 // What the link showed the operator during this run's ticks.
 ShownErrors g_shownDuringRun;
+
+const LibraryGlobals kSearchCycleGlobals{
+    StateOf(kFinderSearchLibrary, "g_shownDuringRun", g_shownDuringRun,
+            [](ShownErrors& shown) { shown.Insert(QStringLiteral("#")); }),
+};
 
 SearchStep StepOf(SearchProtocol protocol) {
     switch (protocol) {

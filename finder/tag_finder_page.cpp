@@ -2,9 +2,15 @@
 
 #include "finder/search_cycle.h"
 #include "log/traffic_log.h"
+#include "tag_finder_page_state.h"
 #include "tag_finder_page_template.h"
 
 int g_indicatorFrame = 0;
+
+namespace {
+const LibraryGlobals kTagFinderPageGlobals{
+    StateOf(kTagFinderPageLibrary, "g_indicatorFrame", g_indicatorFrame)};
+} // namespace
 
 namespace {
 

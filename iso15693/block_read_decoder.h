@@ -30,13 +30,7 @@ struct MultipleBlockRead {
 std::optional<MultipleBlockRead> ReadMultipleBlockReply(const QString& reply,
                                                         const QString& blockCountEntry, int option);
 
-// ReadMultipleBlockReply with its note written to the traffic log. Links the traffic log
-// (talven_iso15693_requests).
-std::optional<MultipleBlockRead>
-ReportMultipleBlockRead(const QString& reply, const QString& blockCountEntry, int option);
-// The same, giving the blocks' data only, as the page shows it.
-std::optional<QString> DecodeMultipleBlockRead(const QString& reply, const QString& blockCountEntry,
-                                               int option);
+// ReadMultipleBlockReply with its note written to the traffic log: block_read_report.h.
 
 // A block as these decoders show it. With the Option flag its security status byte, which
 // travelled before the data, comes out last; this takes it off again.

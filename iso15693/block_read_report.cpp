@@ -1,4 +1,5 @@
-#include "iso15693/block_read_decoder.h"
+#include "iso15693/block_read_report.h"
+
 #include "log/traffic_log.h"
 
 std::optional<MultipleBlockRead>

@@ -1,10 +1,16 @@
 #include "iso15693/inventory_decoder.h"
 
 #include "iso15693/hex_text.h"
+#include "iso15693/iso15693_state.h"
 
 #include <array>
 
 QStringList g_inventoryUids;
+
+namespace {
+const LibraryGlobals kInventoryGlobals{
+    StateOf(kIso15693Library, "g_inventoryUids", g_inventoryUids)};
+} // namespace
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include "iso15693_page.h"
 
-#include "block_read_decoder.h"
+#include "block_read_report.h"
 #include "inventory_decoder.h"
 #include "iso15693_page_template.h"
 #include "iso15693_request.h"
+#include "iso15693_sending.h"
 #include "link/reader_link.h"
 #include "request_choices.h"
-#include "system_info_decoder.h"
+#include "system_info_report.h"
 
 namespace {
 

@@ -17,6 +17,8 @@ struct Iso15693Request {
     QString data;       // byte-reversed as a whole
     QString dsfid;
     QString afi;
+
+    bool operator==(const Iso15693Request&) const = default;
 };
 
 extern Iso15693Request g_iso15693Request;
@@ -51,18 +53,3 @@ enum Iso15693Command {
     kGetMultipleBlockSecurityStatus = 14,
 };
 inline constexpr int kIso15693CommandCount = 15;
-
-// Sets the reader up for ISO 15693 with the given coding mode (0 "1 out of 4",
-// 1 "1 out of 256"), reading halfPower, highDataRate and doubleSubCarrier of g_iso15693Request.
-// Returns 0 when done, 1 when a frame was not sent.
-int SetIso15693Protocol(int codingMode);
-
-// Composes, checks and sends the request of the given command index from g_iso15693Request,
-// and reads the reply. Returns 0 when sent and a reply read, 1 when refused or a send failed.
-int SendIso15693Request(int command, QString& reply);
-
-// Checks value; when every check passes, appends it to request. Each failed check is reported
-// with its own message box (CheckAndAppendHexField gives the messages without reporting them).
-// Returns the number of failed checks.
-int AppendHexField(QString& request, int capacity, int expectedLength, const QString& value,
-                   const QString& fieldName);

@@ -1,5 +1,6 @@
 #include "iso15693/field_check.h"
 #include "iso15693/iso15693_request.h"
+#include "iso15693/iso15693_sending.h"
 #include "iso15693/request_composition.h"
 #include "link/reader_link.h"
 #include "log/traffic_log.h"

@@ -1,4 +1,5 @@
 #include "iso15693/iso15693_request.h"
+#include "iso15693/iso15693_sending.h"
 #include "iso15693/setup_commands.h"
 #include "link/reader_link.h"
 

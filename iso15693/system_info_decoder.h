@@ -27,7 +27,5 @@ std::optional<SystemInfoResult> ReadSystemInfoReply(const QString& reply);
 // when the request was addressed; empty otherwise.
 QString SystemInfoUidMismatch(const SystemInfoResult& info, const QString& pageUid, int addressed);
 
-// ReadSystemInfoReply with the UID check: a mismatch goes to ReportError and gives nothing.
-// Links the traffic log (talven_iso15693_requests).
-std::optional<SystemInfoResult> DecodeSystemInfo(const QString& reply, const QString& pageUid,
-                                                 int addressed);
+// ReadSystemInfoReply with the UID check reported through the traffic log:
+// system_info_report.h.

@@ -1,4 +1,5 @@
-#include "iso15693/system_info_decoder.h"
+#include "iso15693/system_info_report.h"
+
 #include "log/traffic_log.h"
 
 std::optional<SystemInfoResult> DecodeSystemInfo(const QString& reply, const QString& pageUid,

@@ -1,5 +1,7 @@
 #include "blocking_call.h"
 
+#include "link_state.h"
+
 namespace {
 
 long RunOnCallingThread(const BlockingCall& call) {
@@ -7,6 +9,8 @@ long RunOnCallingThread(const BlockingCall& call) {
 }
 
 BlockingCallRunner g_runner = &RunOnCallingThread;
+
+const LibraryGlobals kBlockingCallGlobals{StateOf(kLinkLibrary, "g_runner", g_runner)};
 
 } // namespace
 

@@ -1,8 +1,12 @@
 #include "device_path_port.h"
 
+#include "link_state.h"
+
 namespace {
 
 bool g_allowed = false;
+
+const LibraryGlobals kDevicePathPortGlobals{StateOf(kLinkLibrary, "g_allowed", g_allowed)};
 
 } // namespace
 

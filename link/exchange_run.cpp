@@ -1,5 +1,6 @@
 #include "exchange_run.h"
 
+#include "link_state.h"
 #include "wait_abort.h"
 
 namespace {
@@ -7,6 +8,12 @@ namespace {
 bool g_failureEndsRun = false;
 RunEnd g_failure = RunEnd::None;
 QString g_detail;
+
+const LibraryGlobals kExchangeRunGlobals{
+    StateOf(kLinkLibrary, "g_failureEndsRun", g_failureEndsRun),
+    StateOf(kLinkLibrary, "g_failure", g_failure),
+    StateOf(kLinkLibrary, "g_detail", g_detail),
+};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "port_binding.h"
 
 #include "device_path_port.h"
+#include "link_state.h"
 #include "port_names.h"
 
 #include <map>
@@ -11,6 +12,8 @@ std::map<QString, DeviceIdentity>& Bindings() {
     static std::map<QString, DeviceIdentity> bindings;
     return bindings;
 }
+
+const LibraryGlobals kPortBindingGlobals{StateOf(kLinkLibrary, "bindings", Bindings())};
 
 // One key for every spelling of a port: "COM3" for "\\.\com3" too; a device path as it is.
 std::optional<QString> KeyOf(const QString& portName) {

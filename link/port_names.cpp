@@ -10,10 +10,10 @@ constexpr int kHighestPortNumber = 255;
 } // namespace
 
 std::optional<int> PortNumberOf(const QString& portName) {
-    static const QRegularExpression pattern(
+    static const QRegularExpression kPortPattern(
         QStringLiteral(R"(^(?:\\\\\.\\)?COM(0|[1-9][0-9]{0,2})$)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(portName);
+    const QRegularExpressionMatch match = kPortPattern.match(portName);
     if (!match.hasMatch())
         return std::nullopt;
     const int number = match.captured(1).toInt();

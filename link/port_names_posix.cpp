@@ -1,11 +1,15 @@
 #include "port_names.h"
 
+#include "link_state.h"
+
 #include <QDir>
 #include <algorithm>
 
 QString g_deviceDir = QString::fromLatin1(kDeviceDir);
 
 namespace {
+
+const LibraryGlobals kPortNamesGlobals{StateOf(kLinkLibrary, "g_deviceDir", g_deviceDir)};
 
 QStringList SerialDevicesPresent() {
     QStringList devices;

@@ -13,6 +13,8 @@ struct PortTimeouts {
     int writeMultiplier = 0;
     int writeConstant = 0;
     int readFirstByte = 0;
+
+    bool operator==(const PortTimeouts&) const = default;
 };
 
 // For commands: a reply ends 100 ms after the reader stops sending; a silent reader costs

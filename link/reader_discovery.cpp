@@ -1,5 +1,6 @@
 #include "reader_discovery.h"
 
+#include "link_state.h"
 #include "log/traffic_log.h"
 #include "port_open_error.h"
 #include "reader_commands.h"
@@ -15,6 +16,12 @@ const QString kErrorOpening = QStringLiteral("**** Error opening COM port! ****"
 QList<RefusedPort> g_portsRefused;
 QList<ProbeAnswer> g_otherAnswers;
 QString g_lastProbeReply;
+
+const LibraryGlobals kDiscoveryGlobals{
+    StateOf(kLinkLibrary, "g_portsInUse", g_portsInUse),
+    StateOf(kLinkLibrary, "g_otherAnswers", g_otherAnswers),
+    StateOf(kLinkLibrary, "g_lastProbeReply", g_lastProbeReply),
+};
 
 // Sends the identification on the open probe port and tells whether a reader answered.
 // Returns -1 when the command was not sent.

@@ -3,8 +3,9 @@
 #include "blocking_call.h"
 #include "exchange_run.h"
 #include "host_frame.h"
-#include "probe_reply.h"
+#include "link_state.h"
 #include "log/traffic_log.h"
+#include "probe_reply.h"
 #include "reader_commands.h"
 #include "serial_port.h"
 
@@ -28,6 +29,12 @@ constexpr int kLateReplyQuietMs = 100;
 // to wait for; after a run has ended, neither the command nor its read leave a trace.
 enum class Refusal { None, Refused, NoPort, RunEnded };
 Refusal g_lastRefusal = Refusal::None;
+
+const LibraryGlobals kReaderLinkGlobals{
+    StateOf(kLinkLibrary, "topEnableTRF", topEnableTRF),
+    StateOf(kLinkLibrary, "g_tagSearchRunning", g_tagSearchRunning),
+    StateOf(kLinkLibrary, "g_lastRefusal", g_lastRefusal),
+};
 
 int Refuse(Refusal why) {
     g_lastRefusal = why;

@@ -2,6 +2,7 @@
 
 #include "device_identity.h"
 #include "exchange_run.h"
+#include "link_state.h"
 #include "log/traffic_log.h"
 #include "port_binding.h"
 
@@ -20,6 +21,25 @@ SerialLine::OpenError g_lastOpenError = SerialLine::OpenError::None;
 int g_lastOpenErrno = 0;
 QString g_lastOpenPath;
 std::function<void(const QString&)> g_foundDeviceLost;
+
+const LibraryGlobals kSerialPortGlobals{
+    StateOf(kLinkLibrary, "g_portName", g_portName),
+    LibraryGlobal{kLinkLibrary,
+                  "g_portHandle",
+                  &g_portHandle,
+                  [] { return !g_portHandle.IsOpen(); },
+                  [] { g_portHandle.Close(); },
+                  {},
+                  nullptr},
+    StateOf(kLinkLibrary, "g_portOpen", g_portOpen),
+    StateOf(kLinkLibrary, "g_commandTimeouts", g_commandTimeouts,
+            [](PortTimeouts& timeouts) { ++timeouts.readInterval; }),
+    StateOf(kLinkLibrary, "g_probeTimeouts", g_probeTimeouts,
+            [](PortTimeouts& timeouts) { ++timeouts.readInterval; }),
+    StateOf(kLinkLibrary, "g_lastOpenError", g_lastOpenError),
+    StateOf(kLinkLibrary, "g_lastOpenErrno", g_lastOpenErrno),
+    StateOf(kLinkLibrary, "g_foundDeviceLost", g_foundDeviceLost),
+};
 
 // Reported to the operator, and the end of the run where a failing port ends it.
 void ReportPortFailure(const QString& text) {

@@ -1,4 +1,6 @@
 #include "wait_abort_posix.h"
+
+#include "link_state.h"
 #include "wait_abort.h"
 
 #include <atomic>
@@ -12,6 +14,13 @@ namespace {
 
 std::atomic<bool> g_requested{false};
 std::atomic<int> g_wakeFd{-1};
+
+const LibraryGlobals kWaitAbortGlobals{
+    LibraryGlobal{kLinkLibrary, "g_requested", &g_requested, [] { return !g_requested.load(); },
+                  [] { ClearWaitAbort(); }, [] { RequestWaitAbort(); }, nullptr},
+    KeptState(kLinkLibrary, "g_wakeFd", &g_wakeFd,
+              "made once when a program enables the wake-ups, and kept for its lifetime"),
+};
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "requests are made from signal handlers");

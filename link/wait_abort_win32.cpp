@@ -1,4 +1,6 @@
 #include "wait_abort_win32.h"
+
+#include "link_state.h"
 #include "wait_abort.h"
 
 #include <atomic>
@@ -7,6 +9,13 @@ namespace {
 
 std::atomic<bool> g_requested{false};
 std::atomic<HANDLE> g_wakeEvent{nullptr};
+
+const LibraryGlobals kWaitAbortGlobals{
+    LibraryGlobal{kLinkLibrary, "g_requested", &g_requested, [] { return !g_requested.load(); },
+                  [] { ClearWaitAbort(); }, [] { RequestWaitAbort(); }, nullptr},
+    KeptState(kLinkLibrary, "g_wakeEvent", &g_wakeEvent,
+              "made once when a program enables the wake-ups, and kept for its lifetime"),
+};
 
 } // namespace
 

@@ -1,7 +1,16 @@
 #include "log_box_text.h"
 
+#include "log_state.h"
+
 QString g_logText;
 int g_firstBoxLine = 1;
+
+namespace {
+const LibraryGlobals kLogBoxTextGlobals{
+    StateOf(kLogLibrary, "g_logText", g_logText),
+    StateOf(kLogLibrary, "g_firstBoxLine", g_firstBoxLine),
+};
+} // namespace
 
 void CutOldestBoxLines(QString& text) {
     qsizetype position = -1;

@@ -1,6 +1,7 @@
 #include "log_file.h"
 
 #include "log_line_format.h"
+#include "log_state.h"
 
 #include <QFileInfo>
 #include <QTime>
@@ -23,6 +24,12 @@ void NoteProblem() {
         error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write failed"));
 }
 
+const LibraryGlobals kLogFileGlobals{
+    StateOf(kLogLibrary, "g_logFilePath", g_logFilePath),
+    StateOf(kLogLibrary, "g_logFile", g_logFile),
+    StateOf(kLogLibrary, "g_logFileOpen", g_logFileOpen),
+    StateOf(kLogLibrary, "g_problem", g_problem),
+};
 } // namespace
 
 bool OpenLogFile() {

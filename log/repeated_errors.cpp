@@ -1,8 +1,12 @@
 #include "repeated_errors.h"
 
+#include "log_state.h"
+
 namespace {
 
 ShownErrors* g_quieted = nullptr;
+
+const LibraryGlobals kRepeatedErrorsGlobals{StateOf(kLogLibrary, "g_quieted", g_quieted)};
 
 } // namespace
 

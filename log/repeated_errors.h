@@ -13,6 +13,7 @@ public:
     bool Contains(const QString& text) const { return m_texts.contains(text); }
     void Insert(const QString& text) { m_texts.insert(text); }
     void Clear() { m_texts.clear(); }
+    bool operator==(const ShownErrors&) const = default;
 
 private:
     QSet<QString> m_texts;

@@ -1,8 +1,13 @@
 #include "traffic_log.h"
 
+#include "log_state.h"
 #include "repeated_errors.h"
 
 LogWindow* g_mainWindow = nullptr;
+
+namespace {
+const LibraryGlobals kTrafficLogGlobals{StateOf(kLogLibrary, "g_mainWindow", g_mainWindow)};
+} // namespace
 
 void Log(const QString& text) {
     if (g_mainWindow)

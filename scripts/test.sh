@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds and runs the tests twice, once in the
 # main build (warnings are errors) and once with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and fuzzes the reply readers and the NDEF parser with libFuzzer (Clang, ASan + UBSan) for a
-# bounded time.
+# holds the .deb to lintian, and fuzzes the reply readers and the NDEF parser with libFuzzer
+# (Clang, ASan + UBSan) for a bounded time.
 #   bash scripts/test.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 find_fuzz_toolchain
-ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_FUZZ_PACKAGES[@]}"
+ensure_packages "${TALVEN_BASE_PACKAGES[@]}" "${TALVEN_FUZZ_PACKAGES[@]}" lintian
 
 FUZZ_SECONDS=20
 FUZZ_BUILD=$TALVEN_ROOT/build-fuzz
@@ -65,6 +65,21 @@ finish() {
     grep -E '^(Done|stat::)' "$log" || true
 }
 
+# The .deb of the main build, as Debian holds every package: any error or warning of lintian fails.
+check_debian_package() {
+    section "The .deb, checked by lintian"
+    rm -f "$TALVEN_BUILD"/talven_*.deb
+    (cd "$TALVEN_BUILD" && cpack -G DEB >cpack.log 2>&1) || {
+        cat "$TALVEN_BUILD/cpack.log" >&2
+        die "making the .deb failed"
+    }
+    local deb
+    deb=$(find "$TALVEN_BUILD" -maxdepth 1 -name 'talven_*.deb' | head -n 1)
+    [ -n "$deb" ] || die "cpack made no .deb"
+    lintian --fail-on error,warning "$deb" || die "lintian found errors or warnings in $deb"
+    echo "$(basename "$deb"): lintian reports no error and no warning"
+}
+
 # A failure stops the whole command, background steps included.
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 
@@ -75,6 +90,7 @@ build_tree "$TALVEN_BUILD" "$TALVEN_MAIN_BUILD_ARGS"
 mkdir -p "$FUZZ_BUILD"
 build_fuzz >"$FUZZ_BUILD/build.log" 2>&1 &
 fuzz_build_pid=$!
+check_debian_package
 run_tests "$TALVEN_BUILD"
 section "Fuzz build (build-fuzz/, Clang, libFuzzer + ASan + UBSan)"
 finish "$fuzz_build_pid" "$FUZZ_BUILD/build.log" "building the fuzz targets"

@@ -1,12 +1,12 @@
 # shellcheck shell=bash disable=SC2034
 # Shared by windows.sh and windows-test.sh (sourced after common.sh): the Qt for MinGW, the
-# cross-build and the zip.
+# cross-build, the zip and the installer.
 
 TALVEN_WINDOWS_BUILD=$TALVEN_ROOT/build-windows
 TALVEN_WINDOWS_TOOLCHAIN=$TALVEN_ROOT/cmake/mingw-w64-x86_64.cmake
 # Debian's MinGW-w64 with posix threads, and the host's moc, rcc and uic of the same Qt version.
 TALVEN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    binutils-mingw-w64-x86-64 mingw-w64-tools qt6-base-dev-tools cmake ninja-build)
+    binutils-mingw-w64-x86-64 mingw-w64-tools qt6-base-dev-tools cmake ninja-build wixl)
 TALVEN_WINE_PACKAGES=(wine wine64 xvfb xauth xdotool)
 
 TALVEN_HOST_QT_TOOLS=/usr/lib/x86_64-linux-gnu/cmake/Qt6CoreTools/Qt6CoreToolsConfigVersionImpl.cmake
@@ -43,7 +43,7 @@ qt_tools_mismatch() {
 }
 
 # Cross-builds the programs and the suites for Windows in build-windows/ (warnings are errors)
-# and makes the zip. Under Wine, CTest runs the suites as Windows programs.
+# and makes the zip and the installer. Under Wine, CTest runs the suites as Windows programs.
 #   build_windows QT_PREFIX
 build_windows() {
     local qt=$1
@@ -54,11 +54,43 @@ build_windows() {
         cat "$TALVEN_WINDOWS_BUILD/cpack.log" >&2
         die "making the zip failed"
     }
+    build_msi
 }
 
-# The zip build_windows made.
+# The project's version, as the Windows build was configured with it.
+windows_version() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$TALVEN_WINDOWS_BUILD/CMakeCache.txt"
+}
+
+# The installer (packaging/windows/talven.wxs) over what the zip holds: installed into a stage,
+# listed for the program folder by wixl-heat, and made into an MSI by wixl.
+build_msi() {
+    local work=$TALVEN_WINDOWS_BUILD/msi
+    rm -rf "$work" && mkdir -p "$work"
+    cmake --install "$TALVEN_WINDOWS_BUILD" --prefix "$work/stage" --strip >"$work/install.log" 2>&1 || {
+        cat "$work/install.log" >&2
+        die "staging the installer's files failed"
+    }
+    cp "$TALVEN_ROOT/packaging/windows/talven.wxs" "$TALVEN_ROOT/packaging/windows/talven.ico" "$work/"
+    # wixl takes the files' paths relative to its sources. Every component is a 64-bit one, as
+    # its folder is.
+    (
+        cd "$work" &&
+            find stage -type f | LC_ALL=C sort |
+            wixl-heat --prefix stage/ --directory-ref INSTALLDIR --component-group ProgramFiles \
+                --var var.Stage | sed 's/ Guid="\*">/ Guid="*" Win64="yes">/' >files.wxs &&
+            wixl --arch x64 -D Version="$(windows_version)" -D Stage=stage -D Icon=talven.ico \
+                -o "$(windows_msi)" talven.wxs files.wxs >wixl.log 2>&1
+    ) || {
+        cat "$work/wixl.log" >&2
+        die "making the installer failed"
+    }
+}
+
+# The zip and the installer build_windows made.
 windows_zip() {
-    local version
-    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$TALVEN_WINDOWS_BUILD/CMakeCache.txt")
-    printf '%s\n' "$TALVEN_WINDOWS_BUILD/talven-windows-x64-$version.zip"
+    printf '%s\n' "$TALVEN_WINDOWS_BUILD/talven-windows-x64-$(windows_version).zip"
+}
+windows_msi() {
+    printf '%s\n' "$TALVEN_WINDOWS_BUILD/talven-windows-x64-$(windows_version).msi"
 }

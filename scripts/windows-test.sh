@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The Windows programs tested under Wine, as a person uses them on Windows: cross-builds them and
-# their zip (windows.sh), plugs simulated boards in on pseudo-terminals mapped as COM ports of a
-# fresh Wine prefix (as Windows lists them), and runs under Wine on Xvfb:
+# The Windows programs tested under Wine, as a person uses them on Windows: cross-builds them, their
+# zip and their installer (windows.sh), plugs simulated boards in on pseudo-terminals mapped as
+# COM ports of a fresh Wine prefix (as Windows lists them), and runs under Wine on Xvfb:
 #   - the suites that need no pseudo-terminal, as Windows programs, and the Win32 line's own
 #     suite against the boards;
 #   - talven-cli.exe from the unpacked zip, with nothing else reachable: raw, inventory, read and
 #     find against the board, with the output of the Linux program against the same board; a
 #     missing port, a port another program holds, and Ctrl-C during a search;
 #   - talven.exe from the zip: it finds the board at start, and an inventory on the "15693" page
-#     clicked as an operator does, with a screenshot; Exit.
+#     clicked as an operator does, with a screenshot; Exit;
+#   - the installer: msiexec /i /qn installs into Program Files with its Start menu entries and
+#     its entry in Apps and Features; talven-cli.exe from there and from the Start menu's command
+#     prompt against the board; the uninstaller of Apps and Features, silent, leaves nothing.
 #   bash scripts/windows-test.sh [--screenshot FILE]
 # Without a Qt for MinGW (see windows.sh) it says so and does nothing. Run as root, it runs Wine,
 # the boards and the Linux programs without root's power to open a terminal that another program
@@ -22,7 +25,7 @@ screenshot=
 while [ $# -gt 0 ]; do
     case $1 in
     --screenshot) screenshot=${2:?--screenshot needs a file}; shift 2 ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) die "unknown argument $1 (see --help)" ;;
     esac
 done
@@ -163,14 +166,18 @@ done < <(find "$PROGRAM_DIR" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 unprivileged rm -f "$WINEPREFIX/dosdevices/z:"
 unprivileged mkdir "$PROGRAM_DIR/work"
 
-# Runs a program of the zip in its work folder under Wine: win NAME.exe ARGS...; stdout and
-# stderr go to $TEMP_DIR/out and err, the exit status to status.
+# Runs a program in the zip's work folder under Wine: win NAME.exe ARGS... runs the zip's, win
+# 'C:\PATH\NAME.exe' ARGS... that one; stdout and stderr go to $TEMP_DIR/out and err, the exit
+# status to status.
 win() {
-    local status=0
-    (cd "$PROGRAM_DIR/work" && unprivileged wine "../$1" "${@:2}") >"$TEMP_DIR/out" 2>"$TEMP_DIR/err" ||
-        status=$?
+    local status=0 program=$1
+    [[ $program == *\\* ]] || program=../$program
+    (cd "$PROGRAM_DIR/work" && unprivileged wine "$program" "${@:2}") >"$TEMP_DIR/out" \
+        2>"$TEMP_DIR/err" || status=$?
     echo "$status" >"$TEMP_DIR/status"
 }
+# The talven-cli that same_as_linux runs: the zip's, until the installer's.
+CLI=talven-cli.exe
 # The same with the Linux program against the same boards.
 linux() {
     local status=0
@@ -184,7 +191,7 @@ normal() {
 }
 # Runs the command with both programs and compares output, messages and exit status.
 same_as_linux() {
-    win talven-cli.exe "$@"
+    win "$CLI" "$@"
     linux "$@"
     local what="talven-cli $*"
     diff <(normal "$TEMP_DIR/linux.out") <(normal "$TEMP_DIR/out") ||
@@ -280,5 +287,74 @@ wait "$talven" || status=$?
 [ "$(wc -l <"$LOG")" -eq "$lines" ] || die "the log changed after the inventory"
 tail -n 2 "$LOG" | sed 's/\r$//'
 echo "Screenshot: $shot"
+
+section "The installer: silent install, talven-cli.exe from Program Files, silent uninstall"
+INSTALLER_DIR=$WINEPREFIX/drive_c/installer
+INSTALLED=$WINEPREFIX/drive_c/Program\ Files/Talven\ Control
+UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# Every file and folder of drive C: but the folder the package is in (and Windows' own cache of
+# installed packages, which Windows keeps), and every key of the machine's software, before the
+# install: after the uninstall nothing more may be there.
+drive_files() {
+    (cd "$WINEPREFIX/drive_c" && find . -path ./installer -prune -o ! -path ./windows/Installer -print |
+        LC_ALL=C sort)
+}
+machine_keys() {
+    unprivileged wine reg query 'HKLM\Software' /s 2>/dev/null | tr -d '\r' | grep '^HKEY' | LC_ALL=C sort
+}
+unprivileged mkdir "$INSTALLER_DIR"
+unprivileged cp "$(windows_msi)" "$INSTALLER_DIR/talven.msi"
+drive_files >"$TEMP_DIR/files-before"
+machine_keys >"$TEMP_DIR/keys-before"
+unprivileged wine msiexec /i 'C:\installer\talven.msi' /qn >"$TEMP_DIR/msiexec.log" 2>&1 ||
+    die "msiexec /i /qn failed: $(cat "$TEMP_DIR/msiexec.log")"
+# The program folder holds what the zip holds.
+diff <(cd "$INSTALLED" && find . -type f | LC_ALL=C sort) \
+    <(cd "$PROGRAM_DIR" && find . -path ./work -prune -o -type f -print | LC_ALL=C sort) ||
+    die "the installed program folder differs from the zip (above)"
+# The Start menu for all users; Wine's installer puts a per-machine package's entries into the
+# installing user's menu instead.
+start_menu=$(find "$WINEPREFIX/drive_c/ProgramData" "$WINEPREFIX/drive_c/users" -type d \
+    -path '*/Start Menu/Programs/Talven Control' -print -quit)
+[ -n "$start_menu" ] || die "no \"Talven Control\" folder in the Start menu"
+for entry in "Talven Control" "Talven Control command prompt"; do
+    [ -f "$start_menu/$entry.lnk" ] || die "no Start menu entry \"$entry\": $(ls "$start_menu")"
+done
+echo "Start menu: ${start_menu#"$WINEPREFIX/drive_c/"}: $(cd "$start_menu" && echo *.lnk)"
+# Apps and Features lists the programs of the Uninstall key that have a display name.
+product=$(unprivileged wine reg query "$UNINSTALL_KEY" /s 2>/dev/null | tr -d '\r' |
+    awk '/^HKEY/ { key = $0 } /^ +DisplayName +REG_SZ +Talven Control$/ { print key }' |
+    sed -n 's/^.*\\\({[0-9A-Fa-f-]*}\)$/\1/p' | head -n 1)
+[ -n "$product" ] || die "Talven Control is not listed in Apps and Features"
+uninstall=$(unprivileged wine reg query "$UNINSTALL_KEY\\$product" /v UninstallString 2>/dev/null |
+    tr -d '\r' | sed -n 's/^ *UninstallString *REG_[A-Z_]* *//p')
+echo "Apps and Features: Talven Control $product, uninstalled by: $uninstall"
+CLI='C:\Program Files\Talven Control\talven-cli.exe'
+same_as_linux raw FF
+same_as_linux inventory
+[ "$(wc -l <"$TEMP_DIR/out")" -eq 3 ] || die "inventory: not three tags: $(cat "$TEMP_DIR/out")"
+# The Start menu's command prompt, as its entry opens it, with a command typed there: talven-cli
+# is found by its name alone (nothing else on the path holds it).
+printf '@call "C:\\Program Files\\Talven Control\\talven-cli-prompt.cmd"\r\n@talven-cli raw FF\r\n' |
+    unprivileged tee "$INSTALLER_DIR/prompt.cmd" >/dev/null
+(cd "$INSTALLER_DIR" && unprivileged wine cmd /c 'C:\installer\prompt.cmd') >"$TEMP_DIR/prompt.out" 2>&1 ||
+    die "talven-cli from the Start menu's prompt failed: $(cat "$TEMP_DIR/prompt.out")"
+grep -q 'TRF79' "$TEMP_DIR/prompt.out" || die "the Start menu's prompt: $(cat "$TEMP_DIR/prompt.out")"
+echo "talven-cli raw FF from the Start menu's command prompt: the board identified itself"
+# Apps and Features runs the uninstall string; a silent uninstall adds /qn.
+read -r -a uninstall_command <<<"$uninstall"
+unprivileged wine "${uninstall_command[@]}" /qn >>"$TEMP_DIR/msiexec.log" 2>&1 ||
+    die "the uninstall failed: $(cat "$TEMP_DIR/msiexec.log")"
+unprivileged wineserver -w
+drive_files >"$TEMP_DIR/files-after"
+machine_keys >"$TEMP_DIR/keys-after"
+left=$(LC_ALL=C comm -13 "$TEMP_DIR/files-before" "$TEMP_DIR/files-after")
+[ -z "$left" ] || die "files left after the uninstall: $left"
+# Windows Installer keeps its own (empty) lists; what names the product, its components or its
+# upgrade code (GUIDs, plain or packed) must be gone.
+left=$(LC_ALL=C comm -13 "$TEMP_DIR/keys-before" "$TEMP_DIR/keys-after" |
+    grep -i -E 'Talven|[0-9a-f]{32}|\{[0-9a-f-]{36}\}' || true)
+[ -z "$left" ] || die "registry keys left after the uninstall: $left"
+echo "Uninstalled: no file and no registry key of the installer left"
 
 section "Windows under Wine passed: build $((built - start)) s, suites $((suites - built)) s, programs $((SECONDS - suites)) s"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Talven Control for Windows, made on Debian: cross-builds talven.exe and talven-cli.exe with
 # MinGW-w64 and packs them with everything they need into
-# build-windows/talven-windows-x64-<version>.zip.
+# build-windows/talven-windows-x64-<version>.zip, and into the installer
+# build-windows/talven-windows-x64-<version>.msi (wixl, from Debian's msitools).
 #   bash scripts/windows.sh
 #
 # It needs a Qt 6 cross-built for MinGW-w64 of the version of Debian's Qt here (its moc, rcc and
@@ -98,4 +99,6 @@ mismatch=$(qt_tools_mismatch "$qt")
 section "Cross-building for Windows (build-windows/, Qt in $qt)"
 build_windows "$qt"
 zip=$(windows_zip)
+msi=$(windows_msi)
 echo "Windows package: $zip ($(du -k "$zip" | cut -f1) KiB)"
+echo "Windows installer: $msi ($(du -k "$msi" | cut -f1) KiB)"

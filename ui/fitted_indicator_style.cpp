@@ -1,10 +1,19 @@
 #include "fitted_indicator_style.h"
 
+#include "ui_state.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QWidget>
+
+namespace {
+const LibraryGlobals kFittedIndicatorStyleGlobals{
+    KeptState(kUiLibrary, "FittedIndicatorStyle::Instance()::instance", nullptr,
+              "one style for the application's check boxes, made on first use"),
+};
+} // namespace
 
 FittedIndicatorStyle::FittedIndicatorStyle(QStyle* base) : QProxyStyle(base) {}
 

@@ -2,6 +2,7 @@
 
 #include "busy_cursor.h"
 #include "input_hold.h"
+#include "ui_state.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -85,6 +86,15 @@ std::vector<AfterWait> g_afterWait;
 // Up from a handler's first wait until the handler has returned: one cursor change for a whole
 // series of exchanges instead of two window-system round trips for every one of them.
 std::unique_ptr<BusyCursor> g_busyCursor;
+
+const LibraryGlobals kHandlerWaitGlobals{
+    StateOf(kUiLibrary, "g_waiting", g_waiting),
+    StateOf(kUiLibrary, "g_afterWait", g_afterWait),
+    StateOf(kUiLibrary, "g_busyCursor", g_busyCursor),
+    KeptState(
+        kUiLibrary, "Carrier()::carrier", nullptr,
+        "the thread that carries blocking calls, started on first use for the program's life"),
+};
 
 void TakeBusyCursorDown() {
     g_busyCursor.reset();

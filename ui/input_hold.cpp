@@ -1,5 +1,7 @@
 #include "input_hold.h"
 
+#include "ui_state.h"
+
 #include <QAbstractEventDispatcher>
 #include <qpa/qwindowsysteminterface_p.h>
 
@@ -153,6 +155,18 @@ InputHold& Hold() {
     static InputHold hold;
     return hold;
 }
+
+// Not holding, and no one watching.
+const LibraryGlobals kInputHoldGlobals{LibraryGlobal{
+    kUiLibrary, "Hold()::hold", &Hold(),
+    [] { return !Hold().Holding() && !Hold().m_watcher && !Hold().m_deliveredWatcher; },
+    [] {
+        if (Hold().Holding())
+            StopHoldingInput();
+        Hold().m_watcher = {};
+        Hold().m_deliveredWatcher = {};
+    },
+    [] { Hold().m_deliveredWatcher = [] {}; }, nullptr}};
 
 } // namespace
 

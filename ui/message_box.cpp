@@ -1,6 +1,7 @@
 #include "message_box.h"
 
 #include "application_name.h"
+#include "ui_state.h"
 
 #include <QMessageBox>
 
@@ -9,6 +10,8 @@ MessageBoxResponder& Responder() {
     static MessageBoxResponder responder;
     return responder;
 }
+
+const LibraryGlobals kMessageBoxGlobals{StateOf(kUiLibrary, "responder", Responder())};
 } // namespace
 
 void SetMessageBoxResponder(MessageBoxResponder responder) {

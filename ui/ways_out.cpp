@@ -2,6 +2,7 @@
 
 #include "handler_wait.h"
 #include "input_hold.h"
+#include "ui_state.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,6 +49,16 @@ bool g_taken = false;
 QPointer<QWidget> g_pressedOn;
 // The control Space went down on: a button clicks when Space comes up again.
 QPointer<QWidget> g_spaceDownOn;
+
+const LibraryGlobals kWaysOutGlobals{
+    StateOf(kUiLibrary, "g_controls", g_controls),
+    StateOf(kUiLibrary, "g_windows", g_windows),
+    StateOf(kUiLibrary, "g_endWait", g_endWait),
+    StateOf(kUiLibrary, "g_afterHandler", g_afterHandler),
+    StateOf(kUiLibrary, "g_taken", g_taken),
+    StateOf(kUiLibrary, "g_pressedOn", g_pressedOn),
+    StateOf(kUiLibrary, "g_spaceDownOn", g_spaceDownOn),
+};
 
 QWidget* WidgetOf(QWindow* window) {
     if (!window)

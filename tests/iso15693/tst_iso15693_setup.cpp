@@ -5,6 +5,7 @@
 #include "finder/search_14443a.h"
 #include "iso15693/iso15693_page_template.h"
 #include "iso15693/iso15693_request.h"
+#include "iso15693/iso15693_sending.h"
 #include "link/reader_link.h"
 #include "link/serial_port.h"
 #include "page_driver.h"

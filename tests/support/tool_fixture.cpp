@@ -1,17 +1,14 @@
 #include "tool_fixture.h"
 
 #include "app/main_window.h"
-#include "finder/tag_finder_page.h"
-#include "iso15693/inventory_decoder.h"
-#include "iso15693/iso15693_request.h"
-#include "link/port_binding.h"
-#include "link/port_names.h"
-#include "link/reader_link.h"
+#include "finder/finder_search_state.h"
+#include "finder/tag_finder_page_state.h"
+#include "iso15693/iso15693_state.h"
+#include "link/link_state.h"
 #include "link/serial_port.h"
-#include "link/wait_abort.h"
-#include "log/log_box_text.h"
-#include "log/log_file.h"
+#include "log/log_state.h"
 #include "ui/message_box.h"
+#include "ui/ui_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,23 +16,13 @@
 #include <QTest>
 
 void ResetToolState() {
-    ClearWaitAbort();
-    ClosePort();
-    g_portName = QStringLiteral("COM1");
-    UnbindAllPorts();
-    topEnableTRF = 1;
-    g_tagSearchRunning = 0;
-    g_logText.clear();
-    g_firstBoxLine = 1;
-    if (g_logFile)
-        g_logFile->close();
-    g_logFile.reset();
-    g_logFileOpen = 0;
-    g_protocolNotSet = 1;
-    g_iso15693CodingMode = -1;
-    g_iso15693Request = Iso15693Request{};
-    g_inventoryUids.clear();
-    g_indicatorFrame = 0;
+    // From the top of the library graph down: a page's state before the link it used.
+    ResetTagFinderPageState();
+    ResetFinderSearchState();
+    ResetIso15693State();
+    ResetLinkState();
+    ResetLogState();
+    ResetUiState();
 }
 
 bool IsWellFormedLogLine(const QString& line) {
@@ -67,9 +54,6 @@ ToolFixture::~ToolFixture() {
     m_window.reset();
     m_boards.clear();
     ResetToolState();
-    g_commandTimeouts = kCommandTimeouts;
-    g_probeTimeouts = kProbeTimeouts;
-    g_deviceDir = QString::fromLatin1(kDeviceDir);
     qputenv("TALVEN_PORT_DIR", m_previousPortDir);
     QDir::setCurrent(m_previousDir);
 }

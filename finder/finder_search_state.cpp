@@ -1,0 +1,5 @@
+#include "finder/finder_search_state.h"
+
+void ResetFinderSearchState() {
+    RestoreLibraryGlobals(kFinderSearchLibrary);
+}

@@ -1,0 +1,5 @@
+#include "finder/tag_finder_page_state.h"
+
+void ResetTagFinderPageState() {
+    RestoreLibraryGlobals(kTagFinderPageLibrary);
+}

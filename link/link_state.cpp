@@ -1,0 +1,5 @@
+#include "link/link_state.h"
+
+void ResetLinkState() {
+    RestoreLibraryGlobals(kLinkLibrary);
+}

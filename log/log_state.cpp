@@ -1,0 +1,5 @@
+#include "log/log_state.h"
+
+void ResetLogState() {
+    RestoreLibraryGlobals(kLogLibrary);
+}

@@ -1,0 +1,5 @@
+#include "ui/ui_state.h"
+
+void ResetUiState() {
+    RestoreLibraryGlobals(kUiLibrary);
+}
