@@ -18,7 +18,7 @@ QList<ProbeAnswer> g_otherAnswers;
 QString g_lastProbeReply;
 
 const LibraryGlobals kDiscoveryGlobals{
-    StateOf(kLinkLibrary, "g_portsInUse", g_portsInUse),
+    StateOf(kLinkLibrary, "g_portsRefused", g_portsRefused),
     StateOf(kLinkLibrary, "g_otherAnswers", g_otherAnswers),
     StateOf(kLinkLibrary, "g_lastProbeReply", g_lastProbeReply),
 };

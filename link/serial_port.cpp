@@ -38,6 +38,7 @@ const LibraryGlobals kSerialPortGlobals{
             [](PortTimeouts& timeouts) { ++timeouts.readInterval; }),
     StateOf(kLinkLibrary, "g_lastOpenError", g_lastOpenError),
     StateOf(kLinkLibrary, "g_lastOpenErrno", g_lastOpenErrno),
+    StateOf(kLinkLibrary, "g_lastOpenPath", g_lastOpenPath),
     StateOf(kLinkLibrary, "g_foundDeviceLost", g_foundDeviceLost),
 };
 
