@@ -69,7 +69,11 @@ void CliAdaptersTest::searchAndDumpThroughFtdi() {
     const CliRunner::Result dump = cli.Run({"dump", "E004010012AB34C1"});
     QCOMPARE(dump.status, 0);
     QVERIFY2(dump.out.startsWith(QStringLiteral("uid E004010012AB34C1")), qPrintable(dump.out));
-    QVERIFY(dump.out.contains(QStringLiteral("\n00 564C4154 00 unlocked\n")));
+    // The whole memory came through: the NDEF container in block 00 and the message to block 07.
+    QVERIFY2(dump.out.contains(QStringLiteral("\n00 010E40E1 00 unlocked\n")),
+             qPrintable(dump.out));
+    QVERIFY2(dump.out.contains(QStringLiteral("\n07 0000FE6E 00 unlocked\n")),
+             qPrintable(dump.out));
 }
 
 QTEST_GUILESS_MAIN(CliAdaptersTest)
