@@ -4,16 +4,7 @@
 # folder's static libraries. The check finds which library a header belongs to from these and
 # from the sources as they are when it runs. The helpers of tests/ and bench/ belong to none.
 
-# Every target defined in the directory and below it.
-function(_talven_targets_below dir out)
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(subdir ${subdirs})
-        _talven_targets_below(${subdir} below)
-        list(APPEND targets ${below})
-    endforeach()
-    set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+# Every target defined below a directory: _talven_targets_below, from QtHeaderPch.cmake.
 
 # The targets whose headers the target may include: its own direct links and, from there on,
 # what each passes on (a private link of a library is its own affair).
