@@ -33,6 +33,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The boards always answer here, so a read may wait long for its first byte: on a busy machine
+// a board's thread can be held up well past the usual test time-out. Only a hang meets it.
+constexpr PortTimeouts kPatientTimeouts{40, 0, 10000, 20, 100};
+
 BoardFaults Unpaced() {
     BoardFaults faults;
     faults.pacing = false;
@@ -66,7 +70,7 @@ void PortBindingTest::devicePresentStaysFound_data() {
 void PortBindingTest::devicePresentStaysFound() {
     QFETCH(bool, byId);
     const QString name = QStringLiteral("serial/by-id/usb-Talven_Reader_A-if00");
-    ToolFixture tool;
+    ToolFixture tool(kPatientTimeouts);
     SimulatedBoard& found = tool.AddBoard(8, {}, Unpaced());
     SimulatedBoard& other = tool.AddBoard(9, {}, Unpaced());
     DeviceDir devices;
@@ -103,7 +107,7 @@ void PortBindingTest::devicePresentStaysFound() {
 }
 
 void PortBindingTest::portDirectoryEntryStaysFound() {
-    ToolFixture tool;
+    ToolFixture tool(kPatientTimeouts);
     SimulatedBoard& found = tool.AddBoard(3, {}, Unpaced());
     tool.CreateMainWindow();
     QCOMPARE(g_portName, QStringLiteral("COM3"));
