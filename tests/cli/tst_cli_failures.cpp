@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,29 +271,31 @@ void CliFailuresTest::undeliverableOutput() {
     }
 }
 
-// Run as an unprivileged user, a device it may not open is named with the reason everywhere,
-// never taken for no reader: discovery, a named port and the probe of the ports.
+// A device the user may not open is named with the reason everywhere, never taken for no
+// reader: discovery, a named port and the probe of the ports. The program runs as root without
+// the power to override file permissions, on a device of another user: a test tree may not let
+// another user reach the program at all (a folder of root's, or a root of mode 0700).
 void CliFailuresTest::deviceTheUserMayNotOpen_data() {
     QTest::addColumn<bool>("groupMayUse"); // the device open to its group, the user not in it
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("out");
     const QString owner =
-        QStringLiteral("COM3: permission denied: PTY belongs to root:GROUP with mode "
-                       "0600: user nobody may not read and write it");
+        QStringLiteral("COM3: permission denied: PTY belongs to OWNER:GROUP with mode "
+                       "0600: user USER may not read and write it");
     QTest::newRow("discovery")
         << false << "inventory"
         << QStringList{owner, "no reader found on COM9 to COM0 of TALVEN_PORT_DIR (PORTS)"} << "";
     QTest::newRow("named port") << false << "--port COM3 raw FF" << QStringList{owner} << "";
     QTest::newRow("probe of the ports") << false << "ports --probe" << QStringList()
                                         << "COM3 PTY BYID unusable (permission denied: PTY belongs "
-                                           "to root:GROUP with mode 0600: user "
-                                           "nobody may not read and write it)\n";
+                                           "to OWNER:GROUP with mode 0600: user "
+                                           "USER may not read and write it)\n";
     QTest::newRow("discovery, a group may use it")
         << true << "inventory"
         << QStringList{"COM3: permission denied: PTY belongs to group GROUP: sudo usermod -aG "
                        "GROUP "
-                       "nobody, then log in again",
+                       "USER, then log in again",
                        "no reader found on COM9 to COM0 of TALVEN_PORT_DIR (PORTS)"}
         << "";
 }
@@ -303,22 +306,28 @@ void CliFailuresTest::deviceTheUserMayNotOpen() {
     QFETCH(QStringList, messages);
     QFETCH(QString, out);
     if (::geteuid() != 0)
-        QSKIP("needs root, to run the program as the unprivileged user nobody");
+        QSKIP("needs root, to give the device to another user and run the program without the "
+              "power to override file permissions");
     CliRunner cli;
     cli.AddBoard(3, DemoScenario());
-    // The way to the device is open to everyone; the device itself is not.
-    for (const QString& dir : {cli.PortDir(), cli.WorkDir()})
-        QVERIFY(QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ReadOther |
-                                               QFile::ExeOther | QFile::ReadGroup |
-                                               QFile::ExeGroup));
     const QString byId = QFileInfo(cli.PortDir() + "/COM3").symLinkTarget();
     const QString pty = QFileInfo(cli.PortDir() + "/COM3").canonicalFilePath();
     const struct group* dialout = ::getgrnam("dialout");
     const gid_t group = dialout ? dialout->gr_gid : 0;
     const QString groupName = QString::fromLocal8Bit(dialout ? dialout->gr_name : "root");
-    QVERIFY(::chown(QFile::encodeName(pty).constData(), 0, group) == 0);
+    // The device belongs to nobody; root is not in its group.
+    constexpr uid_t kOwner = 65534;
+    // Each name read before the next look-up: they share the C library's one record.
+    const struct passwd* owner = ::getpwuid(kOwner);
+    QVERIFY(owner);
+    const QString ownerName = QString::fromLocal8Bit(owner->pw_name);
+    const struct passwd* user = ::getpwuid(0);
+    QVERIFY(user);
+    const QString userName = QString::fromLocal8Bit(user->pw_name);
+    QVERIFY(::chown(QFile::encodeName(pty).constData(), kOwner, group) == 0);
     QVERIFY(::chmod(QFile::encodeName(pty).constData(), groupMayUse ? 0660 : 0600) == 0);
-    cli.SetWrapper({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    cli.SetWrapper(
+        {"setpriv", "--clear-groups", "--bounding-set", "-dac_override,-dac_read_search"});
 
     const CliRunner::Result result = cli.Run(Words(command));
     QVERIFY(result.finished);
@@ -328,10 +337,16 @@ void CliFailuresTest::deviceTheUserMayNotOpen() {
         expected << "talven-cli: " + QString(message)
                                          .replace("PTY", pty)
                                          .replace("GROUP", groupName)
+                                         .replace("OWNER", ownerName)
+                                         .replace("USER", userName)
                                          .replace("PORTS", cli.PortDir());
     QCOMPARE(result.err.split('\n', Qt::SkipEmptyParts), expected);
-    QCOMPARE(result.out,
-             QString(out).replace("PTY", pty).replace("BYID", byId).replace("GROUP", groupName));
+    QCOMPARE(result.out, QString(out)
+                             .replace("PTY", pty)
+                             .replace("BYID", byId)
+                             .replace("GROUP", groupName)
+                             .replace("OWNER", ownerName)
+                             .replace("USER", userName));
 }
 
 QTEST_GUILESS_MAIN(CliFailuresTest)
