@@ -170,7 +170,13 @@ void LogRulesTest::unwritableFileToldAndRetried() {
     QVERIFY(QDir(state.Dir()).mkdir(QStringLiteral("Talven.log")));
     QString stamp;
     QVERIFY(WriteLogFileLine(QStringLiteral("lost"), QTime(3, 0, 0), &stamp));
-    QCOMPARE(LogFileProblem(), state.FilePath() + QStringLiteral(": Is a directory"));
+    // The system's own reason: POSIX tells a directory, Windows only that access is denied.
+#ifdef Q_OS_WIN
+    const QString reason = QStringLiteral("Permission denied");
+#else
+    const QString reason = QStringLiteral("Is a directory");
+#endif
+    QCOMPARE(LogFileProblem(), state.FilePath() + QStringLiteral(": ") + reason);
     QVERIFY(WriteLogFileLine(QStringLiteral("lost too"), QTime(3, 0, 1), &stamp));
     QCOMPARE(stamp, QStringLiteral("03:00:01.000"));
     QCOMPARE(g_logFileOpen, 0);
