@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,15 +134,25 @@ void CliPortsTest::byIdNameAcrossAReplug() {
     board.Unplug();
     QTRY_VERIFY_WITH_TIMEOUT(output.Has("reader-lost"), 10000);
     // Another pseudo-terminal takes the old one's place first, so the board comes back elsewhere.
-    SimulatedBoard other;
-    QVERIFY(other.Plug(cli.PortDir(), 4));
+    // The old one is free only once every descriptor of it is closed, which the program does in
+    // its own time: should it come free after the other board took its place, the board comes
+    // back under it, and a further board takes it before the board is plugged again.
+    std::list<SimulatedBoard> others(1);
+    QVERIFY(others.back().Plug(cli.PortDir(), 4));
     QVERIFY(board.Plug(cli.PortDir(), 3));
+    for (int tries = 0; board.SlavePath() == before && tries < 10; ++tries) {
+        board.Unplug();
+        others.emplace_back();
+        QVERIFY(others.back().Plug(cli.PortDir(), 10 + tries));
+        QVERIFY(board.Plug(cli.PortDir(), 3));
+    }
     QVERIFY(board.SlavePath() != before);
     QTRY_VERIFY_WITH_TIMEOUT(output.Has("reader-back"), 10000);
     ::kill(pid_t(find->processId()), SIGTERM);
     QVERIFY(find->waitForFinished(10000));
     QCOMPARE(find->exitCode(), 0);
-    QCOMPARE(other.Payloads(), QStringList());
+    for (const SimulatedBoard& other : others)
+        QCOMPARE(other.Payloads(), QStringList());
 }
 
 // ports lists the COMn entries with their devices and by-id names and opens nothing; --probe
