@@ -23,6 +23,11 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // The texts of a log without their times.
 QStringList Texts(const QByteArray& log) {
     QStringList texts;
@@ -122,11 +127,9 @@ void CliReplayTest::initTestCase() {
 
 void CliReplayTest::sameLogWithoutTheBoard() {
     CliRunner cli;
-    QFile recording(cli.File("recorded.log"));
-    QVERIFY(recording.open(QIODevice::WriteOnly));
-    recording.write(m_recording);
-    recording.close();
-    ReplayBoard replay(cli, recording.fileName());
+    const QString recording = cli.File("recorded.log");
+    QVERIFY(WriteFile(recording, m_recording));
+    ReplayBoard replay(cli, recording);
     QVERIFY2(replay.Out().contains("COM4 -> "), qPrintable(replay.Out()));
     const QByteArray played = RunSession(cli, QStringLiteral("play"), [](int step) {
         if (step == 6)
@@ -140,11 +143,9 @@ void CliReplayTest::sameLogWithoutTheBoard() {
 // recorded one's place unanswered, and the rest of the session plays as recorded.
 void CliReplayTest::differentFrameAndTheEnd() {
     CliRunner cli;
-    QFile recording(cli.File("recorded.log"));
-    QVERIFY(recording.open(QIODevice::WriteOnly));
-    recording.write(m_recording);
-    recording.close();
-    ReplayBoard replay(cli, recording.fileName());
+    const QString recording = cli.File("recorded.log");
+    QVERIFY(WriteFile(recording, m_recording));
+    ReplayBoard replay(cli, recording);
     const CliRunner::Result different =
         cli.Run({"--log", "different.log", "--timeout", "0.5", "inventory", "--afi", "07"});
     QCOMPARE(different.status, 3);
@@ -199,11 +200,9 @@ void CliReplayTest::unplugReplayed() {
     QVERIFY2(failed > 0, qPrintable(recordedTexts.join('|')));
 
     CliRunner cli;
-    QFile recording(cli.File("recorded.log"));
-    QVERIFY(recording.open(QIODevice::WriteOnly));
-    recording.write(recorded);
-    recording.close();
-    ReplayBoard replay(cli, recording.fileName());
+    const QString recording = cli.File("recorded.log");
+    QVERIFY(WriteFile(recording, recorded));
+    ReplayBoard replay(cli, recording);
     // Fewer ticks than recorded: however many ticks the port fails in, the recording lasts.
     const CliRunner::Result played = cli.Run({"--log", "play.log", "find", "--ticks", "20"});
     QCOMPARE(played.status, 0);
