@@ -25,3 +25,9 @@ void BlockProgress::Exchanged(int done) {
 void BlockProgress::Finish() {
     EndProgress();
 }
+
+ExitStatus ReadMemory(BlockReader& reader, int count, BlockProgress& progress,
+                      QList<BlockData>& blocks) {
+    progress.Stage(QStringLiteral("reading"), count);
+    return reader.Read({0, count}, blocks, [&progress](int done) { progress.Exchanged(done); });
+}

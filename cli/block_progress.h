@@ -1,5 +1,6 @@
 #pragma once
 
+#include "block_reader.h"
 #include "command_line.h"
 
 #include <QString>
@@ -31,3 +32,7 @@ private:
     int m_total = 0;
     int m_exchanges = 0;
 };
+
+// Blocks 0 to count - 1 of the reader's tag, shown as the stage "reading" of progress.
+ExitStatus ReadMemory(BlockReader& reader, int count, BlockProgress& progress,
+                      QList<BlockData>& blocks);

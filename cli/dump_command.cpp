@@ -151,10 +151,8 @@ ExitStatus RunDump(const CommandContext& context) {
     const TagQueries tag(context, walk.protocol, uid);
     BlockReader reader(tag, walk.memory.blockSize);
     BlockProgress progress(invocation, QStringLiteral("dump"));
-    progress.Stage(QStringLiteral("reading"), walk.memory.blockCount);
     QList<BlockData> blocks;
-    if (const ExitStatus read = reader.Read({0, walk.memory.blockCount}, blocks,
-                                            [&progress](int done) { progress.Exchanged(done); });
+    if (const ExitStatus read = ReadMemory(reader, walk.memory.blockCount, progress, blocks);
         read != ExitStatus::Ok)
         return read;
     progress.Finish();

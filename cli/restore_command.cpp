@@ -59,10 +59,8 @@ ExitStatus RunRestore(const CommandContext& context) {
     const TagQueries tag(context, walk.protocol, uid);
     BlockReader reader(tag, walk.memory.blockSize);
     BlockProgress shown(invocation, QStringLiteral("restore"));
-    shown.Stage(QStringLiteral("reading"), walk.memory.blockCount);
     QList<BlockData> held;
-    if (const ExitStatus read = reader.Read({0, walk.memory.blockCount}, held,
-                                            [&shown](int done) { shown.Exchanged(done); });
+    if (const ExitStatus read = ReadMemory(reader, walk.memory.blockCount, shown, held);
         read != ExitStatus::Ok)
         return RestoreStopped(progress, read);
     const QList<BlockAction> plan = PlanBlocks(*dump, walk.security, held, invocation.Has("all"));
